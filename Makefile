@@ -1,0 +1,31 @@
+# Two entry points: `make run` builds and starts the game, `make test` builds and runs every test.
+# Both install missing Debian packages first. ARGS are passed to the game, e.g. make run ARGS="--frames 300".
+PRESET ?= default
+BUILD  := build/$(PRESET)
+ARGS   ?=
+
+.PHONY: run test build deps configure bench asan clean
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+run: build
+	$(BUILD)/apps/planet/planet $(ARGS)
+
+test: build
+	ctest --preset $(PRESET)
+
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build
