@@ -193,6 +193,23 @@ TEST_F(PlayerPrefsTest, UnreadableEntriesAreLeftOutButTheFileIsCopiedAside) {
   EXPECT_EQ(ReadFile(File()), text);
 }
 
+TEST_F(PlayerPrefsTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  // Something in the file's place that cannot be read (here a folder): whatever it holds must
+  // survive every Save.
+  fs::create_directories(File() / "someone's data");
+  PlayerPrefs::SetInt("KeySoundOpen", 0);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_TRUE(fs::exists(File() / "someone's data"));
+  EXPECT_FALSE(Errors().empty());
+  EXPECT_EQ(PlayerPrefs::GetInt("KeySoundOpen", 1), 0);  // the store still works in memory
+
+  // Once the file is readable again, a Reload lets saving resume.
+  fs::remove_all(File());
+  PlayerPrefs::Reload();
+  PlayerPrefs::SetInt("KeySoundOpen", 0);
+  EXPECT_TRUE(PlayerPrefs::Save());
+}
+
 TEST_F(PlayerPrefsTest, ReloadSeesAFileWrittenByAnotherProcess) {
   PlayerPrefs::SetInt("Shared", 1);
   ASSERT_TRUE(PlayerPrefs::Save());
