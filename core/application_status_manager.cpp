@@ -99,7 +99,7 @@ bool ApplicationStatusManager::CanCreate(const std::string& statusName) {
     engine::Debug::LogError("EnterStatus Error: no status class ->" + statusName + "<-");
     return false;
   }
-  if (!type->IsA(engine::TypeOf<IApplicationStatus>()) || !type->CanCreate()) {
+  if (!type->IsA(engine::TypeOf<IApplicationStatus>()) || !type->Creatable()) {
     engine::Debug::LogError("EnterStatus Error: ->" + statusName + "<- is not a status that can be created");
     return false;
   }

@@ -158,7 +158,9 @@ TEST_F(LaunchTest, ModeComesFromThePreference) {
     EXPECT_EQ(app.m_AppMode, c.expected);
     EXPECT_EQ(ApplicationManager::AppMode(), c.expected);
     EXPECT_EQ(!log.Errors().empty(), c.error);
-    if (c.error) EXPECT_NE(log.Errors()[0].find("<- was not found in AppMode"), std::string::npos);
+    if (c.error) {
+      EXPECT_NE(log.Errors()[0].find("<- was not found in AppMode"), std::string::npos);
+    }
     // The launch went on either way.
     EXPECT_EQ(core::ApplicationStatusManager::s_currentAppStatusName, "FirstStatus");
   }

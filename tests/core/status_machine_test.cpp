@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "engine/time.h"
 #include "engine/type_registry.h"
 
 namespace status_test {
