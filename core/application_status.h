@@ -86,6 +86,7 @@ class IApplicationStatus {
   static void LogNotOpen(const std::string& what);
 };
 
-}  // namespace core
+// Described in its own namespace, where the registry's lookups find it.
+BOOST_DESCRIBE_STRUCT(IApplicationStatus, (), ())
 
-BOOST_DESCRIBE_STRUCT(core::IApplicationStatus, (), ())
+}  // namespace core

@@ -22,7 +22,7 @@ void Report(Fn&& fn) {
 
 }  // namespace
 
-World::World() : previous_(g_current) {
+World::World() {
   g_current = this;
   Time::s_ = Time::State{};
   Debug::SetMainThread();
@@ -35,7 +35,7 @@ World::~World() {
   DestroyPending();
   for (auto& r : routines_) End(*r);
   routines_.clear();
-  if (g_current == this) g_current = previous_;
+  if (g_current == this) g_current = nullptr;
 }
 
 World& World::Current() {

@@ -2,7 +2,7 @@
 // World: the scene and its loop. It owns every scene object, calls the components' callbacks in a fixed
 // order each frame, runs routines, and defers destruction to the end of the frame.
 //
-// One world is current at a time (the one constructed last and still alive): scene objects made with
+// One world is current at a time (the one constructed last, while it lives): scene objects made with
 // SceneObject::Create go into it. Tests make a fresh World per case and drive it with Step(dt).
 //
 // A frame (Step):
@@ -129,7 +129,6 @@ class World {
   int gui_passes_ = 2;
   int current_gui_pass_ = -1;
   bool quit_done_ = false;
-  World* previous_ = nullptr;
 };
 
 }  // namespace engine

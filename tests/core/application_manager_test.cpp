@@ -16,9 +16,10 @@ struct FirstStatus : core::IApplicationStatus {
   void OnUpdate() override { g_trace->push_back("status.update"); }
 };
 
+BOOST_DESCRIBE_STRUCT(FirstStatus, (core::IApplicationStatus), ())
+
 }  // namespace launch_test
 
-BOOST_DESCRIBE_STRUCT(launch_test::FirstStatus, (core::IApplicationStatus), ())
 
 namespace {
 

@@ -48,15 +48,16 @@ struct ThrowingCreateStatus : Recording {
 };
 struct NotAStatus {};
 
+BOOST_DESCRIBE_STRUCT(Recording, (core::IApplicationStatus), ())
+BOOST_DESCRIBE_STRUCT(HomeStatus, (Recording), ())
+BOOST_DESCRIBE_STRUCT(PlayStatus, (Recording), ())
+BOOST_DESCRIBE_STRUCT(ThrowingExitStatus, (Recording), ())
+BOOST_DESCRIBE_STRUCT(ThrowingEnterStatus, (Recording), ())
+BOOST_DESCRIBE_STRUCT(ThrowingCreateStatus, (Recording), ())
+BOOST_DESCRIBE_STRUCT(NotAStatus, (), ())
+
 }  // namespace status_test
 
-BOOST_DESCRIBE_STRUCT(status_test::Recording, (core::IApplicationStatus), ())
-BOOST_DESCRIBE_STRUCT(status_test::HomeStatus, (status_test::Recording), ())
-BOOST_DESCRIBE_STRUCT(status_test::PlayStatus, (status_test::Recording), ())
-BOOST_DESCRIBE_STRUCT(status_test::ThrowingExitStatus, (status_test::Recording), ())
-BOOST_DESCRIBE_STRUCT(status_test::ThrowingEnterStatus, (status_test::Recording), ())
-BOOST_DESCRIBE_STRUCT(status_test::ThrowingCreateStatus, (status_test::Recording), ())
-BOOST_DESCRIBE_STRUCT(status_test::NotAStatus, (), ())
 
 namespace {
 
@@ -179,13 +180,15 @@ TEST_F(StatusMachineTest, ThrowingExitHookDiffersBetweenFadedAndUnfaded) {
   };
   for (const Case& c : {Case{true, "OnExitStatus Exception PlayStatus ", true},
                         Case{false, "EnterStatus Exception PlayStatus ", false}}) {
+    world = std::make_unique<engine::World>();
+    core::ApplicationManager::ResetForTests();
     ApplicationStatusManager::ResetForTests();
     auto& slots = ApplicationStatusManager::Slots();
     slots.need_release_memory = [this] {
       trace.push_back("memory.check");
       return false;
     };
-    ApplicationStatusManager::EnterStatus("ThrowingExitStatus", false);
+    Launch("ThrowingExitStatus");
     trace.clear();
     log.Clear();
     ApplicationStatusManager::EnterStatus<PlayStatus>(c.fade);
