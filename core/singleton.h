@@ -8,6 +8,7 @@
 // Singleton_Interlocked: lock-free publication; a losing thread's object is dropped.
 
 #include <atomic>
+#include <boost/describe/class.hpp>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +47,8 @@ class SceneSingleton : public engine::Component {
   static T* Existing() { return mInstance.Get(); }
 
   void DestroyThis() { engine::World::Current().Destroy(Owner()); }
+
+  BOOST_DESCRIBE_CLASS(SceneSingleton, (engine::Component), (), (), ())
 
  protected:
   virtual void Init() {}

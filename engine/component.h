@@ -13,6 +13,7 @@
 //
 // An exception from a callback is reported through the log and the world goes on with the next component.
 
+#include <boost/describe/class.hpp>
 #include <string>
 
 #include "engine/object.h"
@@ -74,5 +75,8 @@ class Component : public Object {
   bool hot_ = false;      // created, enabled and active in the hierarchy: the per-frame test
   bool doomed_ = false;   // destruction pending
 };
+
+// Components are made by class name: every registered component type names Component as its base.
+BOOST_DESCRIBE_STRUCT(Component, (), ())
 
 }  // namespace engine
