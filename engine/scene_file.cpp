@@ -198,17 +198,15 @@ Vector3 ReadVector(const json::object& o, std::string_view key, Vector3 fallback
   return out;
 }
 
-// Builds the object tree inactive, so that no creation callback runs before the whole tree exists.
-// Returns the root; `active` receives the root's own active flag.
-SceneObject& Build(const json::object& d, SceneObject* parent, const std::string& where, bool& active) {
+// Builds the object tree; the caller defers creation callbacks until the whole tree exists.
+SceneObject& Build(const json::object& d, SceneObject* parent, const std::string& where) {
   Errors err{nullptr};
   std::string problems;
   err.out = &problems;
   std::string name = d.contains("name") && d.at("name").is_string() ? std::string(d.at("name").get_string()) : "Object";
   SceneObject& o = World::Current().CreateObject(name);
   std::string here = where + "/" + name;
-  active = !(d.contains("active") && d.at("active").is_bool() && !d.at("active").get_bool());
-  o.SetActive(false);
+  if (d.contains("active") && d.at("active").is_bool()) o.SetActive(d.at("active").get_bool());
   if (parent) o.GetPlacement().SetParent(parent, false);
   if (auto it = d.find("tag"); it != d.end() && it->value().is_string()) o.SetTag(std::string(it->value().get_string()));
   if (auto it = d.find("layer"); it != d.end() && it->value().is_int64()) o.SetLayer(static_cast<int>(it->value().get_int64()));
@@ -248,10 +246,7 @@ SceneObject& Build(const json::object& d, SceneObject* parent, const std::string
   }
   if (auto it = d.find("children"); it != d.end() && it->value().is_array()) {
     for (const auto& child : it->value().get_array()) {
-      if (!child.is_object()) continue;
-      bool child_active = true;
-      SceneObject& c = Build(child.get_object(), &o, here, child_active);
-      c.SetActive(child_active);  // stays inactive in the hierarchy until the root is activated
+      if (child.is_object()) Build(child.get_object(), &o, here);
     }
   }
   if (!problems.empty()) Debug::LogError("Scene object " + here + ": " + problems);
@@ -305,9 +300,10 @@ std::shared_ptr<const ObjectTemplate> ObjectTemplate::Parse(std::string_view tex
 }
 
 SceneObject& ObjectTemplate::Instantiate(SceneObject* parent) const {
-  bool active = true;
-  SceneObject& root = Build(description_.get_object(), parent, "", active);
-  root.SetActive(active);
+  World& world = World::Current();
+  world.BeginDeferredCreation();
+  SceneObject& root = Build(description_.get_object(), parent, "");
+  world.EndDeferredCreation();
   return root;
 }
 
@@ -320,14 +316,10 @@ bool LoadSceneFromText(std::string_view text, std::string* error) {
   }
   World& world = World::Current();
   world.UnloadSceneObjects();
-  std::vector<std::pair<SceneObject*, bool>> roots;
-  for (const auto& d : v.get_object().at("objects").get_array()) {
-    if (!d.is_object()) continue;
-    bool active = true;
-    SceneObject& root = Build(d.get_object(), nullptr, "", active);
-    roots.emplace_back(&root, active);
-  }
-  for (auto& [root, active] : roots) root->SetActive(active);
+  world.BeginDeferredCreation();
+  for (const auto& d : v.get_object().at("objects").get_array())
+    if (d.is_object()) Build(d.get_object(), nullptr, "");
+  world.EndDeferredCreation();
   return true;
 }
 

@@ -111,8 +111,20 @@ void World::Unregister(Component& c) {
   }
 }
 
+void World::EndDeferredCreation() {
+  if (defer_depth_ == 0 || --defer_depth_ > 0) return;
+  auto deferred = std::move(deferred_);
+  deferred_.clear();
+  for (auto& ref : deferred)
+    if (Component* c = ref.Get(); c && c->owner_->active_in_hierarchy_) Activate(*c);
+}
+
 void World::Activate(Component& c) {
   if (c.doomed_ || c.hot_) return;
+  if (defer_depth_ > 0 && !c.created_) {
+    deferred_.emplace_back(&c);
+    return;
+  }
   if (!c.created_) {
     c.created_ = true;
     Report([&] { c.OnCreated(); });

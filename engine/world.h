@@ -55,6 +55,11 @@ class World {
     return nullptr;
   }
 
+  // While building a scene or template, creation callbacks wait until every object of it exists; the
+  // outermost End runs them in the order the components were added. Nests.
+  void BeginDeferredCreation() { ++defer_depth_; }
+  void EndDeferredCreation();
+
   // Destroys, at once, every object that is not marked to survive scene loads.
   void UnloadSceneObjects();
 
@@ -118,6 +123,8 @@ class World {
   std::size_t order_holes_ = 0;
   std::vector<SceneObject*> pending_objects_;
   std::vector<Component*> pending_components_;
+  int defer_depth_ = 0;
+  std::vector<Ref<Component>> deferred_;
 
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   RoutineId next_routine_id_ = 1;
