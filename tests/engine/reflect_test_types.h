@@ -171,4 +171,17 @@ struct MoveOnly {
   std::unique_ptr<int> p;
 };
 
+// A handle the mappers must not look into, held by a described component.
+struct Handle {
+  const void* target = nullptr;
+};
+struct WithHandle {
+  Handle handle;
+  int n = 0;
+};
+BOOST_DESCRIBE_STRUCT(WithHandle, (), (handle, n))
+
 }  // namespace reflect_test
+
+template <>
+inline constexpr bool engine::kOpaqueType<reflect_test::Handle> = true;

@@ -217,6 +217,18 @@ TEST(TypeInfoTest, BaseFieldsAreAddressedCorrectlyBehindAVtable) {
   EXPECT_EQ(tag.Get(&object).As<std::int64_t>(), 7);
 }
 
+TEST(TypeInfoTest, OpaqueAndCallbackFieldsAreKeptButNotLookedInto) {
+  const TypeInfo& type = TypeOf<WithHandle>();
+  const FieldInfo& handle = *type.FindField("handle");
+  EXPECT_EQ(handle.type().kind, TypeKind::Opaque);
+  EXPECT_TRUE(handle.type().fields.empty());
+  int target = 0;
+  WithHandle object{Handle{&target}, 1};
+  EXPECT_EQ(handle.Get(&object).As<Handle>().target, &target);
+  EXPECT_EQ(TypeOf<std::function<void(int)>>().kind, TypeKind::Callback);
+  EXPECT_EQ(TypeOf<engine::Multicast<int>>().kind, TypeKind::Callback);
+}
+
 TEST(TypeInfoTest, ATypeMayReferToItself) {
   const TypeInfo& node = TypeOf<TreeNode>();
   const TypeInfo& children = node.FindField("children")->type();

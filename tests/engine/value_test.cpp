@@ -62,6 +62,10 @@ TEST(ValueTest, TextArgumentsBecomeStdString) {
   EXPECT_EQ(literal.As<std::string>(), "abc");
   EXPECT_EQ(from_pointer.As<std::string>(), "def");
   EXPECT_EQ(from_view.As<std::string>(), "ghi");
+
+  const char* null_text = nullptr;
+  EXPECT_TRUE(Value(null_text).Empty());  // not a crash in std::string_view
+  EXPECT_TRUE(Value(nullptr).Empty());
 }
 
 TEST(ValueTest, WrongTypeAccessIsAClearErrorThatNamesBothTypes) {
