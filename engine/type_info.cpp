@@ -27,6 +27,7 @@ std::string_view TypeKindName(TypeKind kind) {
     case TypeKind::Pointer: return "Pointer";
     case TypeKind::Object: return "Object";
     case TypeKind::Callback: return "Callback";
+    case TypeKind::Opaque: return "Opaque";
   }
   return "?";
 }

@@ -45,7 +45,13 @@ enum class TypeKind : std::uint8_t {
   Pointer,   // std::shared_ptr<element>; the pointee may be of a derived class
   Object,    // engine::Value: a field of unknown type
   Callback,  // std::function or engine::Multicast: never written by the mappers
+  Opaque,    // a type declared opaque (kOpaqueType): copied and stored, never looked into
 };
+
+// Declares a type that fields may hold but the mappers do not look into (an engine object handle):
+//   template <> inline constexpr bool engine::kOpaqueType<engine::ObjectHandle> = true;
+template <class T>
+inline constexpr bool kOpaqueType = false;
 
 std::string_view TypeKindName(TypeKind kind);
 
@@ -184,6 +190,7 @@ struct TypeInfo {
   bool is_abstract = false;
   bool is_polymorphic = false;
   bool nothrow_move = false;  // small types that move without throwing live inside a Value
+  bool trivially_destructible = false;
 
   // Class chain (single inheritance: the first described base).
   const TypeInfo* base = nullptr;
@@ -249,6 +256,54 @@ std::string SimpleNameOf(std::string_view full_name);
 // The registered type of exactly this typeid, or null (used to find a pointee's dynamic type).
 const TypeInfo* FindRegisteredType(const std::type_info& id);
 }  // namespace detail
+
+// Value's small inline members that need a complete TypeInfo (value.h includes this header).
+namespace detail {
+// Whether a Value keeps an object of `type` inline; the same rule as kFitsInValue<T>.
+inline bool FitsInValue(const TypeInfo& type) noexcept {
+  return type.size <= kValueInlineSize && type.align <= kValueInlineAlign && type.nothrow_move;
+}
+}  // namespace detail
+
+inline bool Value::IsInline() const noexcept { return detail::FitsInValue(*type_); }
+
+inline void* Value::Data() noexcept {
+  if (type_ == nullptr) return nullptr;
+  return IsInline() ? static_cast<void*>(inline_) : heap_;
+}
+inline const void* Value::Data() const noexcept { return const_cast<Value*>(this)->Data(); }
+
+inline void Value::Destroy() noexcept {
+  if (IsInline()) {
+    if (!type_->trivially_destructible) type_->destroy(inline_);
+  } else {
+    type_->delete_object(heap_);
+  }
+  type_ = nullptr;
+}
+
+inline void Value::MoveFrom(Value& other) noexcept {
+  if (other.type_ == nullptr) return;
+  if (other.IsInline()) {
+    other.type_->move_construct(inline_, other.inline_);
+    type_ = other.type_;
+    other.Destroy();
+  } else {
+    heap_ = other.heap_;
+    type_ = other.type_;
+    other.type_ = nullptr;
+  }
+}
+
+inline Value::Value(Value&& other) noexcept { MoveFrom(other); }
+
+inline Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    MoveFrom(other);
+  }
+  return *this;
+}
 
 }  // namespace engine
 

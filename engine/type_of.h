@@ -5,7 +5,10 @@
 // BOOST_DESCRIBE_ENUM when described); classes (fields and the first base from BOOST_DESCRIBE_CLASS /
 // BOOST_DESCRIBE_STRUCT; an undescribed class is a class without fields); std::vector; engine::OrderedMap;
 // std::map; std::optional; std::shared_ptr; engine::Value; std::function and engine::Multicast (as
-// Callback). Anything else (raw pointers, arrays, long double) is a compile error.
+// Callback); types declared kOpaqueType (as Opaque). Anything else (raw pointers, arrays, long double)
+// is a compile error.
+//
+// Multiple inheritance: only the first described base is the base; the others are not seen.
 
 #include <boost/describe/bases.hpp>
 #include <boost/describe/enumerators.hpp>
@@ -68,6 +71,7 @@ void FillLifetime(TypeInfo& info) {
   info.size = sizeof(T);
   info.align = alignof(T);
   info.nothrow_move = std::is_nothrow_move_constructible_v<T>;
+  info.trivially_destructible = std::is_trivially_destructible_v<T>;
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.construct = [](void* at) { ::new (at) T(); };
     info.new_default = []() -> void* { return new T(); };
@@ -282,6 +286,8 @@ template <class T>
 void FillKind(TypeInfo& info) {
   if constexpr (std::is_void_v<T>) {
     info.kind = TypeKind::Void;
+  } else if constexpr (kOpaqueType<T>) {
+    info.kind = TypeKind::Opaque;
   } else if constexpr (std::is_same_v<T, bool>) {
     info.kind = TypeKind::Bool;
     info.int_size = 1;
@@ -321,10 +327,13 @@ void FillKind(TypeInfo& info) {
     info.pointer = PointerOpsOf<T>();
   } else if constexpr (IsCallback<T>::value) {
     info.kind = TypeKind::Callback;
+
   } else if constexpr (std::is_class_v<T> && !std::is_union_v<T>) {
     FillClass<T>(info);
   } else {
-    static_assert(kUnsupported<T>, "TypeOf: this type cannot be described");
+    static_assert(kUnsupported<T>,
+                  "TypeOf: this type cannot be described (raw pointers, arrays and long double are not "
+                  "supported): leave the member out of its BOOST_DESCRIBE list or declare it kOpaqueType");
   }
 }
 

@@ -66,23 +66,36 @@ class TypeRegistry {
   // Base has no virtual destructor to delete it through). An exception from the constructor passes.
   template <class Base>
   std::unique_ptr<Base> Create(std::string_view name) const {
-    return std::unique_ptr<Base>(static_cast<Base*>(
-        CreateAs(name, TypeOf<Base>(), std::has_virtual_destructor_v<Base>, nullptr)));
+    Made made = CreateAs(name, TypeOf<Base>(), std::has_virtual_destructor_v<Base>, nullptr);
+    return std::unique_ptr<Base>(static_cast<Base*>(made.as_base));
   }
   // As Create, but failure throws engine::Exception: "Cannot create ->name<-: reason".
   template <class Base>
   std::unique_ptr<Base> CreateOrThrow(std::string_view name) const {
     std::string why;
-    std::unique_ptr<Base> made(
-        static_cast<Base*>(CreateAs(name, TypeOf<Base>(), std::has_virtual_destructor_v<Base>, &why)));
-    if (!made) ThrowCreateFailed(name, why);
-    return made;
+    Made made = CreateAs(name, TypeOf<Base>(), std::has_virtual_destructor_v<Base>, &why);
+    if (!made.as_base) ThrowCreateFailed(name, why);
+    return std::unique_ptr<Base>(static_cast<Base*>(made.as_base));
+  }
+  // As Create, shared. The object is destroyed as the type it was made as, so Base needs no virtual
+  // destructor here.
+  template <class Base>
+  std::shared_ptr<Base> CreateShared(std::string_view name) const {
+    Made made = CreateAs(name, TypeOf<Base>(), true, nullptr);
+    if (!made.as_base) return nullptr;
+    return std::shared_ptr<Base>(static_cast<Base*>(made.as_base),
+                                 [object = made.object, del = made.type->delete_object](Base*) { del(object); });
   }
 
  private:
   TypeRegistry() = default;
   void Add(TypeInfo& info);
-  void* CreateAs(std::string_view name, const TypeInfo& base, bool base_deletes, std::string* why) const;
+  struct Made {
+    void* object = nullptr;   // the new object, as its own type
+    void* as_base = nullptr;  // its Base part
+    const TypeInfo* type = nullptr;
+  };
+  Made CreateAs(std::string_view name, const TypeInfo& base, bool base_deletes, std::string* why) const;
   [[noreturn]] static void ThrowCreateFailed(std::string_view name, const std::string& why);
 
   struct StringHash {

@@ -63,4 +63,3 @@ BENCHMARK(BM_Plain1000VirtualCalls);
 
 }  // namespace
 
-BENCHMARK_MAIN();
