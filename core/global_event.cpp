@@ -1,6 +1,7 @@
 #include "core/global_event.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/log.h"
 
@@ -10,8 +11,10 @@ namespace {
 using HandleList = std::vector<EventHandle>;
 
 struct Tables {
-  std::map<EnumKey, EventHandle> mEventDic;
-  std::map<EnumKey, HandleList> mUseOnceEventDic;
+  // Permanent entries are emptied rather than erased, so that a handler may remove keys while its own key
+  // is being raised.
+  std::unordered_map<EnumKey, EventHandle, EnumKeyHash> mEventDic;
+  std::unordered_map<EnumKey, HandleList, EnumKeyHash> mUseOnceEventDic;
   std::map<std::string, HandleList, std::less<>> m_stringEventDic;
   std::map<std::string, HandleList, std::less<>> m_stringOnceEventDic;
 };
@@ -77,13 +80,13 @@ void GlobalEvent::RemoveEnum(const EnumKey& key, const EventHandle& handle) {
 
 void GlobalEvent::RemoveEnumKey(const EnumKey& key) {
   T().mUseOnceEventDic.erase(key);
-  T().mEventDic.erase(key);
+  if (auto it = T().mEventDic.find(key); it != T().mEventDic.end()) it->second.Clear();
 }
 
 void GlobalEvent::DispatchEnum(const EnumKey& key, EventArgs args) {
   auto& t = T();
   if (auto it = t.mEventDic.find(key); it != t.mEventDic.end() && !it->second.Empty()) {
-    EventHandle permanent = it->second;  // the raise works on the list as it stood
+    const EventHandle& permanent = it->second;  // the raise works on the list as it stood
     engine::Guarded("", [&] { permanent.Raise(args); });
   }
   if (!t.mUseOnceEventDic.contains(key)) return;
@@ -125,7 +128,7 @@ void GlobalEvent::DispatchEvent(const std::string& eventKey, EventArgs args) {
 
 void GlobalEvent::RemoveAllEvent() {
   T().mUseOnceEventDic.clear();
-  T().mEventDic.clear();
+  for (auto& [key, handle] : T().mEventDic) handle.Clear();
   T().m_stringEventDic.clear();
 }
 

@@ -54,12 +54,16 @@ EventHandle Handler() {
   return h;
 }
 
-// An enumeration value together with its enumeration type.
+// An enumeration value together with its enumeration type (the type's one descriptor stands for it).
 struct EnumKey {
-  std::type_index type;
+  const engine::TypeInfo* type;
   std::int64_t value;
-  friend auto operator<=>(const EnumKey&, const EnumKey&) = default;
   friend bool operator==(const EnumKey&, const EnumKey&) = default;
+};
+struct EnumKeyHash {
+  std::size_t operator()(const EnumKey& k) const noexcept {
+    return std::hash<const void*>()(k.type) ^ (std::hash<std::int64_t>()(k.value) * 0x9E3779B97F4A7C15ull);
+  }
 };
 
 class GlobalEvent {
@@ -154,7 +158,7 @@ class GlobalEvent {
  private:
   template <class E>
   static EnumKey KeyOf(E type) {
-    return EnumKey{std::type_index(typeid(E)), static_cast<std::int64_t>(type)};
+    return EnumKey{&engine::TypeOf<E>(), static_cast<std::int64_t>(type)};
   }
   // The member name of an enumeration value (its number when the enumeration is not described).
   template <class E>
