@@ -14,17 +14,16 @@ SingleData& SingleData::operator=(const SingleData& other) {
     auto cells = other.Cells();
     data = nullptr;
     m_SingleDataKey = other.m_SingleDataKey;
-    by_position_.clear();
+    line_.clear();
+    spans_.clear();
     by_name_ = std::move(cells);
   }
   return *this;
 }
 
 std::optional<std::string_view> SingleData::Find(std::string_view column) const {
-  if (data && !by_position_.empty()) {
-    if (auto i = data->ColumnIndex(column); i && *i < by_position_.size() && !by_position_[*i].empty()) {
-      return std::string_view(by_position_[*i]);
-    }
+  if (Positional()) {
+    if (auto i = data->ColumnIndex(column); i && *i < spans_.size() && spans_[*i].second) return Span(*i);
   }
   for (const auto& [name, text] : by_name_) {
     if (name == column) return std::string_view(text);
@@ -34,20 +33,14 @@ std::optional<std::string_view> SingleData::Find(std::string_view column) const 
 
 void SingleData::Set(std::string_view column, std::string_view text) {
   Remove(column);
-  if (data && !by_position_.empty() && !text.empty()) {
-    if (auto i = data->ColumnIndex(column); i && *i < by_position_.size()) {
-      by_position_[*i] = std::string(text);
-      return;
-    }
-  }
   by_name_.emplace_back(std::string(column), std::string(text));
 }
 
 bool SingleData::Remove(std::string_view column) {
   bool removed = false;
-  if (data && !by_position_.empty()) {
-    if (auto i = data->ColumnIndex(column); i && *i < by_position_.size() && !by_position_[*i].empty()) {
-      by_position_[*i].clear();
+  if (Positional()) {
+    if (auto i = data->ColumnIndex(column); i && *i < spans_.size() && spans_[*i].second) {
+      spans_[*i].second = 0;
       removed = true;
     }
   }
@@ -62,9 +55,9 @@ bool SingleData::Remove(std::string_view column) {
 
 std::vector<std::pair<std::string, std::string>> SingleData::Cells() const {
   std::vector<std::pair<std::string, std::string>> cells;
-  if (data) {
-    for (std::size_t i = 0; i < by_position_.size() && i < data->TableKeys.size(); ++i) {
-      if (!by_position_[i].empty()) cells.emplace_back(data->TableKeys[i], by_position_[i]);
+  if (Positional()) {
+    for (std::size_t i = 0; i < spans_.size() && i < data->TableKeys.size(); ++i) {
+      if (spans_[i].second) cells.emplace_back(data->TableKeys[i], Span(i));
     }
   }
   cells.insert(cells.end(), by_name_.begin(), by_name_.end());
@@ -95,7 +88,7 @@ DataTable& DataTable::operator=(DataTable&& other) noexcept {
 }
 
 void DataTable::Adopt() {
-  for (auto& [id, row] : rows_) row->data = this;
+  for (auto& [id, row] : rows_) row.data = this;
 }
 
 std::optional<std::size_t> DataTable::ColumnIndex(std::string_view column) const {
@@ -163,27 +156,28 @@ void DataTable::SetNote(std::string_view column, std::string_view text) {
 
 const SingleData* DataTable::GetLineFromKey(std::string_view id) const {
   auto it = rows_.find(id);
-  return it == rows_.end() ? nullptr : it->second.get();
+  return it == rows_.end() ? nullptr : &it->second;
 }
 
 SingleData* DataTable::GetLineFromKey(std::string_view id) {
   auto it = rows_.find(id);
-  return it == rows_.end() ? nullptr : it->second.get();
+  return it == rows_.end() ? nullptr : &it->second;
 }
 
-SingleData& DataTable::Insert(std::unique_ptr<SingleData> row, std::string id) {
+SingleData& DataTable::Insert(SingleData row, std::string id) {
   // A row that keeps its cells by position in another table takes its names along.
-  if (row->data != this && !row->by_position_.empty()) {
-    auto cells = row->Cells();
-    row->by_position_.clear();
-    row->by_name_ = std::move(cells);
+  if (row.data != this && row.Positional()) {
+    auto cells = row.Cells();
+    row.line_.clear();
+    row.spans_.clear();
+    row.by_name_ = std::move(cells);
   }
-  row->data = this;
-  row->m_SingleDataKey = id;
-  auto& slot = rows_[id];
-  if (!slot) TableIDs.push_back(id);
-  slot = std::move(row);
-  return *slot;
+  row.data = this;
+  row.m_SingleDataKey = id;
+  auto [it, fresh] = rows_.try_emplace(id);
+  if (fresh) TableIDs.push_back(id);
+  it->second = std::move(row);
+  return it->second;
 }
 
 namespace {
@@ -199,13 +193,13 @@ SingleData& DataTable::AddData(SingleData row) {
   auto id = IdOf(row, *this);
   if (!id) throw DataError("Add SingleData fail! The dataTable dont have MainKey!");
   if (rows_.count(*id)) throw DataError("An item with the same key has already been added. Key: " + *id);
-  return Insert(std::make_unique<SingleData>(std::move(row)), std::move(*id));
+  return Insert(std::move(row), std::move(*id));
 }
 
 SingleData& DataTable::SetData(SingleData row) {
   auto id = IdOf(row, *this);
   if (!id) throw DataError("Add SingleData fail! The dataTable dont have MainKeyKey!");
-  return Insert(std::make_unique<SingleData>(std::move(row)), std::move(*id));
+  return Insert(std::move(row), std::move(*id));
 }
 
 void DataTable::RemoveData(std::string_view id) {

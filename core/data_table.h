@@ -15,6 +15,7 @@
 #include "core/field_type.h"
 #include "core/parse_tool.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,7 +105,12 @@ class SingleData {
   std::string_view Lookup(std::string_view column, bool formA) const;
   std::string TableName() const;
 
-  std::vector<std::string> by_position_;  // parsed rows: cell j of column TableKeys[j]; "" is no cell
+  // Parsed rows keep their line as read and, per column position, the span of its cell in it (an empty span
+  // is no cell): one copy of the text and two allocations a row, which keeps large tables quick to read.
+  std::string line_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  bool Positional() const { return data && !spans_.empty(); }
+  std::string_view Span(std::size_t i) const { return std::string_view(line_).substr(spans_[i].first, spans_[i].second); }
   std::vector<std::pair<std::string, std::string>> by_name_;  // cells set by name
 };
 
@@ -164,10 +170,11 @@ class DataTable {
   friend class SingleData;
   friend class TableParser;
   std::optional<std::size_t> ColumnIndex(std::string_view column) const;
-  SingleData& Insert(std::unique_ptr<SingleData> row, std::string id);
+  SingleData& Insert(SingleData row, std::string id);
   void Adopt();
 
-  std::unordered_map<std::string, std::unique_ptr<SingleData>, detail::StringHash, std::equal_to<>> rows_;
+  // Nodes of an unordered map never move, so row addresses stay valid while the row is in the table.
+  std::unordered_map<std::string, SingleData, detail::StringHash, std::equal_to<>> rows_;
   // Column name -> position, for the rows that keep their cells by position.
   std::unordered_map<std::string, std::size_t, detail::StringHash, std::equal_to<>> column_index_;
 };

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace core {
 
@@ -39,12 +40,26 @@ class TableParser {
     cells_.push_back(line.substr(start));
   }
 
+  // The next CR or LF from `at` (a plain loop: the library's find_first_of tests each byte with a call).
+  static std::size_t LineEnd(std::string_view text, std::size_t at) {
+    const char* p = text.data() + at;
+    const char* end = text.data() + text.size();
+    for (; p != end; ++p) {
+      if (*p == '\n' || *p == '\r') return static_cast<std::size_t>(p - text.data());
+    }
+    return std::string_view::npos;
+  }
+
   void Parse(std::string_view text) {
     stage_ = "解析Key";
+    // One row a line at most: size the containers once.
+    auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    t_.rows_.reserve(lines);
+    t_.TableIDs.reserve(lines);
     bool header = true;
     std::size_t at = 0;
     for (piece_ = 0;; ++piece_) {
-      std::size_t end = text.find_first_of("\r\n", at);
+      std::size_t end = LineEnd(text, at);
       std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
       if (piece_ == 0) {
         ReadKeys(line);
@@ -63,7 +78,7 @@ class TableParser {
         } else {
           if (header) stage_ = "解析正文";
           header = false;
-          ReadRow();
+          ReadRow(line);
         }
       }
       if (end == std::string_view::npos) break;
@@ -169,7 +184,7 @@ class TableParser {
     }
   }
 
-  void ReadRow() {
+  void ReadRow(std::string_view line) {
     StartRow();
     std::size_t columns = t_.TableKeys.size();
     key_ = std::string(cells_.front());
@@ -180,20 +195,22 @@ class TableParser {
       throw DataError("A data row has " + std::to_string(cells_.size()) + " cells for " + std::to_string(columns) +
                       " columns");
     }
-    auto row = std::make_unique<SingleData>();
-    row->data = &t_;
-    row->by_position_.resize(columns);
-    for (cell_ = 0; cell_ < columns; ++cell_) {
-      if (cells_[cell_].empty()) continue;
-      row->by_position_[cell_].assign(cells_[cell_]);
-    }
     cell_ = 0;
     property_ = t_.TableKeys.front();
     if (key_.empty()) throw DataError("Add SingleData fail! The dataTable dont have MainKey!");
-    if (t_.rows_.count(key_)) throw DataError("An item with the same key has already been added. Key: " + key_);
-    row->m_SingleDataKey = key_;
+    if (line.size() > UINT32_MAX) throw DataError("A data row is longer than 4 GiB");
+    auto [slot, fresh] = t_.rows_.try_emplace(key_);
+    if (!fresh) throw DataError("An item with the same key has already been added. Key: " + key_);
+    SingleData& row = slot->second;
+    row.data = &t_;
+    row.m_SingleDataKey = key_;
+    row.line_.assign(line);
+    row.spans_.resize(columns);
+    for (std::size_t j = 0; j < columns; ++j) {
+      auto offset = static_cast<std::size_t>(cells_[j].data() - line.data());
+      row.spans_[j] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(cells_[j].size())};
+    }
     t_.TableIDs.push_back(key_);
-    t_.rows_.emplace(key_, std::move(row));
   }
 
   DataTable& t_;

@@ -74,6 +74,7 @@ struct ShapeCase {
   std::vector<std::string> ids;
   std::string row, column;
   std::optional<std::string> cell;
+  friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableShapes : public ::testing::TestWithParam<ShapeCase> {};
@@ -163,6 +164,7 @@ struct FailCase {
   std::string text;
   std::string head;   // the exact text up to the cause
   std::string cause;  // a part of the cause
+  friend void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TableFailures : public ::testing::TestWithParam<FailCase> {};
