@@ -1,6 +1,7 @@
 #include "core/text_source.h"
 
 #include "core/file_write.h"
+#include "engine/application.h"
 #include "engine/log.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ std::optional<std::filesystem::path> FindIgnoringCase(const std::filesystem::pat
 
 struct Seam {
   std::mutex lock;
-  std::filesystem::path folder = "assets";
+  std::optional<std::filesystem::path> folder;  // empty: the engine's data path
   std::shared_ptr<ITextSource> installed;
   std::shared_ptr<FolderTextSource> fallback;
 };
@@ -140,7 +141,10 @@ std::shared_ptr<ITextSource> TextSource::Current() {
   auto& seam = TheSeam();
   std::lock_guard guard(seam.lock);
   if (seam.installed) return seam.installed;
-  if (!seam.fallback) seam.fallback = std::make_shared<FolderTextSource>(seam.folder);
+  auto folder = seam.folder ? *seam.folder : std::filesystem::path(engine::Application::DataPath());
+  if (!seam.fallback || seam.fallback->AssetsFolder() != folder) {
+    seam.fallback = std::make_shared<FolderTextSource>(folder);
+  }
   return seam.fallback;
 }
 
@@ -150,7 +154,7 @@ void TextSource::Set(std::shared_ptr<ITextSource> source) {
   seam.installed = std::move(source);
 }
 
-void TextSource::SetAssetsFolder(std::filesystem::path folder) {
+void TextSource::SetAssetsFolder(std::optional<std::filesystem::path> folder) {
   auto& seam = TheSeam();
   std::lock_guard guard(seam.lock);
   seam.folder = std::move(folder);
@@ -160,7 +164,7 @@ void TextSource::SetAssetsFolder(std::filesystem::path folder) {
 std::filesystem::path TextSource::AssetsFolder() {
   auto& seam = TheSeam();
   std::lock_guard guard(seam.lock);
-  return seam.folder;
+  return seam.folder ? *seam.folder : std::filesystem::path(engine::Application::DataPath());
 }
 
 }  // namespace core

@@ -4,7 +4,7 @@
 // Tables, records and configs ask for a packaged text by resource name and give their reference back when
 // they drop it; the resource facade, a layer above, owns the real lookup (manifest, bundles, reference
 // counts) and installs itself here with TextSource::Set. Until it does, a folder backing serves:
-// "<assets>/Resources/<name>.txt" for packaged texts and the file system for plain files.
+// "<data path>/Resources/<name>.txt" for packaged texts and the file system for plain files.
 //
 // Resource names are matched without regard to letter case, as the manifest's keys are lower case.
 // Names come from tables and configs that may be downloaded, so a name that would leave the resources
@@ -66,9 +66,9 @@ class TextSource {
   static std::shared_ptr<ITextSource> Current();
   // Installs a backing; nullptr goes back to the folder backing.
   static void Set(std::shared_ptr<ITextSource> source);
-  // The folder the default backing reads ("assets" under the working folder until set). Installing a new
-  // folder replaces the default backing, not one installed with Set.
-  static void SetAssetsFolder(std::filesystem::path folder);
+  // The folder the default backing reads: the engine's data path (engine::Application::DataPath) unless
+  // set here; empty goes back to the data path. This changes the default backing, not one installed with Set.
+  static void SetAssetsFolder(std::optional<std::filesystem::path> folder);
   static std::filesystem::path AssetsFolder();
 
   static std::optional<std::string> LoadText(std::string_view name) { return Current()->LoadText(name); }

@@ -1,6 +1,7 @@
 #include "core/text_source.h"
 
 #include "core/file_write.h"
+#include "engine/application.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,8 @@ TEST(TextSourceSeam, SwapsBackings) {
   EXPECT_EQ(core::TextSource::LoadText("a"), "fixed");
   core::TextSource::Set(nullptr);
   EXPECT_EQ(core::TextSource::LoadText("a"), "from folder");
-  core::TextSource::SetAssetsFolder("assets");
+  core::TextSource::SetAssetsFolder(std::nullopt);
+  EXPECT_EQ(core::TextSource::AssetsFolder(), std::filesystem::path(engine::Application::DataPath()));
 }
 
 }  // namespace
