@@ -1,7 +1,5 @@
 #include "engine/type_info.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,25 +38,6 @@ const Attribute* FindAttribute(const Attributes& attributes, std::string_view na
 }
 
 namespace detail {
-
-std::string DemangledName(const std::type_info& id) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(id.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && text ? std::string(text.get()) : std::string(id.name());
-}
-
-// The name after the last "::" that is not inside template arguments.
-std::string SimpleNameOf(std::string_view full_name) {
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < full_name.size(); ++i) {
-    char c = full_name[i];
-    if (c == '<' || c == '(') ++depth;
-    else if (c == '>' || c == ')') --depth;
-    else if (depth == 0 && c == ':' && i + 1 < full_name.size() && full_name[i + 1] == ':') start = i + 2;
-  }
-  return std::string(full_name.substr(start));
-}
 
 void ThrowListIndex(std::size_t index, std::size_t size) {
   throw Exception("List index ->" + std::to_string(index) + "<- is out of range (size " + std::to_string(size) + ")");

@@ -26,6 +26,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/type_name.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -251,8 +252,6 @@ struct TypeInfo {
 };
 
 namespace detail {
-std::string DemangledName(const std::type_info& id);
-std::string SimpleNameOf(std::string_view full_name);
 // The registered type of exactly this typeid, or null (used to find a pointee's dynamic type).
 const TypeInfo* FindRegisteredType(const std::type_info& id);
 }  // namespace detail

@@ -364,23 +364,24 @@ std::string FullNameOf() {
 }
 
 template <class T>
-struct TypeInfoHolder {
-  TypeInfo info;
-  TypeInfoHolder() {
-    info.id = &typeid(T);
-    info.full_name = FullNameOf<T>();
-    FillKind<T>(info);
-    if (info.name.empty()) info.name = SimpleNameOf(info.full_name);
-    if constexpr (!std::is_void_v<T>) FillLifetime<T>(info);
-  }
-};
+TypeInfo* BuildTypeInfo() {
+  auto* info = new TypeInfo();
+  info->id = &typeid(T);
+  info->full_name = FullNameOf<T>();
+  FillKind<T>(*info);
+  if (info->name.empty()) info->name = std::string(SimpleNameOf(info->full_name));
+  if constexpr (!std::is_void_v<T>) FillLifetime<T>(*info);
+  return info;
+}
 
-// The one TypeInfo of T, writable: only the registry's builder changes it, at start-up.
+// The one TypeInfo of T, writable: only the registry's builder changes it, at start-up. It is never
+// destroyed: descriptors point at each other (field types, attribute data) until the process ends, and
+// static destruction order would otherwise free one before the last user.
 template <class T>
 TypeInfo& MutableTypeOf() {
   static_assert(std::is_same_v<T, std::remove_cv_t<T>> && !std::is_reference_v<T>, "TypeOf: a plain type");
-  static TypeInfoHolder<T> holder;
-  return holder.info;
+  static TypeInfo* const info = BuildTypeInfo<T>();
+  return *info;
 }
 
 }  // namespace detail
