@@ -1,5 +1,6 @@
 #include "engine/type_info.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -107,36 +108,57 @@ Value MethodInfo::Invoke(void* object, std::span<const Value> args) const {
 
 // --- types -------------------------------------------------------------------------------------------
 
+namespace {
+
+// Every class of the hierarchy once: with `bases_first`, each class after its bases (base order),
+// otherwise each class before them.
+void CollectClasses(const TypeInfo& type, bool bases_first, std::vector<const TypeInfo*>& out) {
+  if (std::find(out.begin(), out.end(), &type) != out.end()) return;
+  if (!bases_first) out.push_back(&type);
+  for (const auto& b : type.bases) CollectClasses(*b.type, bases_first, out);
+  if (bases_first && std::find(out.begin(), out.end(), &type) == out.end()) out.push_back(&type);
+}
+
+std::vector<const TypeInfo*> Classes(const TypeInfo& type, bool bases_first) {
+  std::vector<const TypeInfo*> out;
+  CollectClasses(type, bases_first, out);
+  return out;
+}
+
+}  // namespace
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
-    if (t == &other) return true;
+  if (this == &other) return true;
+  for (const auto& b : bases) {
+    if (b.type->IsA(other)) return true;
   }
   return false;
 }
 
 void* TypeInfo::Upcast(void* object, const TypeInfo& to) const {
-  const TypeInfo* t = this;
-  while (t && t != &to) {
-    if (!t->base) return nullptr;
-    if (object) object = t->upcast(object);
-    t = t->base;
+  if (object == nullptr) return nullptr;
+  if (this == &to) return object;
+  for (const auto& b : bases) {
+    if (void* part = b.type->Upcast(b.upcast(object), to)) return part;
   }
-  return t ? object : nullptr;
+  return nullptr;
 }
 
 std::vector<const FieldInfo*> TypeInfo::FieldsDerivedFirst() const {
   std::vector<const FieldInfo*> out;
   out.reserve(fields.size());
-  for (const TypeInfo* t = this; t; t = t->base) {
-    for (const auto& f : fields) {
-      if (f.owner == t) out.push_back(&f);
+  for (const auto& f : OwnFields()) out.push_back(&f);
+  for (const auto& b : bases) {
+    // The base's own order, mapped onto the entries of this list (which address from this type).
+    for (const FieldInfo* f : b.type->FieldsDerivedFirst()) {
+      out.push_back(&fields[b.fields_begin + static_cast<std::size_t>(f - b.type->fields.data())]);
     }
   }
   return out;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
-  // Derived first, so a field that hides a base field of the same name wins.
+  // From the end: own fields come after the inherited ones, so a field that hides a base field wins.
   for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
     if (it->name == field_name) return &*it;
   }
@@ -144,17 +166,15 @@ const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
 }
 
 std::vector<const PropertyInfo*> TypeInfo::AllProperties() const {
-  std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
   std::vector<const PropertyInfo*> out;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    for (const auto& p : (*it)->properties) out.push_back(&p);
+  for (const TypeInfo* t : Classes(*this, true)) {
+    for (const auto& p : t->properties) out.push_back(&p);
   }
   return out;
 }
 
 const PropertyInfo* TypeInfo::FindProperty(std::string_view property_name) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
+  for (const TypeInfo* t : Classes(*this, false)) {
     for (const auto& p : t->properties) {
       if (p.name == property_name) return &p;
     }
@@ -163,7 +183,7 @@ const PropertyInfo* TypeInfo::FindProperty(std::string_view property_name) const
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
+  for (const TypeInfo* t : Classes(*this, false)) {
     for (const auto& m : t->methods) {
       if (m.name == method_name) return &m;
     }

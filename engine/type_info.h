@@ -175,6 +175,12 @@ struct PointerOps {
   void (*reset)(void* pointer);
 };
 
+struct BaseLink {
+  const TypeInfo* type = nullptr;
+  void* (*upcast)(void* object) = nullptr;  // from the derived object to this base part
+  std::size_t fields_begin = 0;             // where this base's fields start in the derived list
+};
+
 struct TypeInfo {
   TypeInfo() = default;
   TypeInfo(const TypeInfo&) = delete;
@@ -193,11 +199,14 @@ struct TypeInfo {
   bool nothrow_move = false;  // small types that move without throwing live inside a Value
   bool trivially_destructible = false;
 
-  // Class chain (single inheritance: the first described base).
+  // Class bases, the public ones named in the description, in declaration order. `base` is the first:
+  // the chain that single-inheritance code walks ("has a base class", derived-first order). Further
+  // bases (interfaces) count for IsA, Upcast, the field list and member lookup.
   const TypeInfo* base = nullptr;
-  void* (*upcast)(void* object) = nullptr;  // to the direct base
+  void* (*upcast)(void* object) = nullptr;  // to `base`
+  std::vector<BaseLink> bases;
 
-  std::vector<FieldInfo> fields;  // all fields, base first, each class in declaration order
+  std::vector<FieldInfo> fields;  // all fields: each base's list in base order, then this class's own
   std::size_t own_fields_begin = 0;
   std::vector<PropertyInfo> properties;  // declared on this type, in registration order
   std::vector<MethodInfo> methods;       // declared on this type, in registration order
@@ -222,21 +231,23 @@ struct TypeInfo {
   void* (*new_copy)(const void* from) = nullptr;
   void (*delete_object)(void* object) = nullptr;
 
-  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other`
-  // The address of the `to` part of an object of this type, or null when this type is not a `to`.
+  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other` through any base
+  // The address of the `to` part of the object of this type at `object`; null when this type is not a
+  // `to` (or `object` is null).
   void* Upcast(void* object, const TypeInfo& to) const;
   bool Creatable() const { return new_default != nullptr; }
 
   std::span<const FieldInfo> Fields() const { return fields; }
   std::span<const FieldInfo> OwnFields() const { return std::span(fields).subspan(own_fields_begin); }
-  // Fields with the most derived class first, each class in declaration order.
+  // Fields with the most derived class first, then each base's fields (derived first) in base order.
   std::vector<const FieldInfo*> FieldsDerivedFirst() const;
   const FieldInfo* FindField(std::string_view field_name) const;
 
-  // Properties of this class and its bases, base first; each takes an address of its owner.
+  // Properties of this class and its bases, bases first; each takes an address of its owner.
   std::vector<const PropertyInfo*> AllProperties() const;
-  const PropertyInfo* FindProperty(std::string_view property_name) const;  // this class, then bases
-  const MethodInfo* FindMethod(std::string_view method_name) const;        // first of that name
+  // This class first, then its bases in order (depth first); the first of that name.
+  const PropertyInfo* FindProperty(std::string_view property_name) const;
+  const MethodInfo* FindMethod(std::string_view method_name) const;
 
   bool HasAttribute(std::string_view attribute) const { return engine::HasAttribute(attributes, attribute); }
   const Attribute* FindAttribute(std::string_view attribute) const {

@@ -55,6 +55,26 @@ struct Polymorphic : Tagged {
 };
 BOOST_DESCRIBE_STRUCT(Polymorphic, (Tagged), (extra))
 
+// Two polymorphic bases: the second one's part sits after the first one's.
+struct Named {
+  virtual ~Named() = default;
+  std::string title = "named";
+};
+BOOST_DESCRIBE_STRUCT(Named, (), (title))
+
+struct Counted {
+  virtual ~Counted() = default;
+  virtual int Count() const { return count; }
+  int count = 3;
+};
+BOOST_DESCRIBE_STRUCT(Counted, (), (count))
+
+struct Both : Named, Counted {
+  int own = 1;
+  int Count() const override { return count * 10; }
+};
+BOOST_DESCRIBE_STRUCT(Both, (Named, Counted), (own))
+
 // A service family: an abstract base, an abstract middle and concrete classes.
 class ServiceBase {
  public:

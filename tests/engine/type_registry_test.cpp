@@ -53,6 +53,8 @@ void RegisterTestTypes() {
   r.Register<Leaf>().FieldAttribute("numbers", "NonSerialized");
   r.Register<Tagged>();
   r.Register<Polymorphic>();
+  r.Register<Counted>();
+  r.Register<Both>();
   r.Register<ServiceBase>();
   r.Register<CustomService>();
   r.Register<LoginService>().Attribute("NoLogin");
@@ -227,6 +229,26 @@ TEST(TypeInfoTest, OpaqueAndCallbackFieldsAreKeptButNotLookedInto) {
   EXPECT_EQ(handle.Get(&object).As<Handle>().target, &target);
   EXPECT_EQ(TypeOf<std::function<void(int)>>().kind, TypeKind::Callback);
   EXPECT_EQ(TypeOf<engine::Multicast<int>>().kind, TypeKind::Callback);
+}
+
+TEST(TypeInfoTest, ASecondBaseCountsForFieldsIsAAndUpcast) {
+  const TypeInfo& both = TypeOf<Both>();
+  ASSERT_EQ(both.bases.size(), 2u);
+  EXPECT_EQ(both.base, &TypeOf<Named>());
+  EXPECT_EQ(Names(both.Fields()), (Strings{"title", "count", "own"}));
+  EXPECT_EQ(Names(both.FieldsDerivedFirst()), (Strings{"own", "title", "count"}));
+  EXPECT_TRUE(both.IsA(TypeOf<Counted>()));
+  EXPECT_TRUE(both.IsA(TypeOf<Named>()));
+  EXPECT_FALSE(TypeOf<Counted>().IsA(both));
+
+  Both object;
+  object.count = 8;
+  Counted* counted = &object;
+  EXPECT_NE(static_cast<void*>(counted), static_cast<void*>(&object));
+  EXPECT_EQ(both.Upcast(&object, TypeOf<Counted>()), counted);
+  EXPECT_EQ(both.FindField("count")->Address(&object), &object.count);
+  EXPECT_EQ(both.FindField("count")->owner, &TypeOf<Counted>());
+  EXPECT_EQ(both.Upcast(nullptr, TypeOf<Counted>()), nullptr);
 }
 
 TEST(TypeInfoTest, ATypeMayReferToItself) {
@@ -494,6 +516,21 @@ TEST_F(TypeRegistryTest, CreationUpcastsAcrossANonZeroOffset) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->Kind(), 1);
   EXPECT_EQ(r.CreateShared<Tagged>("Inner"), nullptr);
+}
+
+TEST_F(TypeRegistryTest, CreationAsASecondBaseUsesItsOffsetAndDeletesCorrectly) {
+  auto& r = TypeRegistry::Instance();
+  std::unique_ptr<Counted> counted = r.Create<Counted>("Both");
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(counted->Count(), 30);  // the right part of a real Both
+  auto* whole = dynamic_cast<Both*>(counted.get());
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NE(static_cast<void*>(whole), static_cast<void*>(counted.get()));
+  EXPECT_EQ(whole->title, "named");
+  counted.reset();  // deleted through the Counted part: the sanitizers check the address
+  auto derived = r.DerivedFrom(TypeOf<Counted>());
+  ASSERT_EQ(derived.size(), 1u);
+  EXPECT_EQ(derived[0], &TypeOf<Both>());
 }
 
 TEST_F(TypeRegistryTest, DerivedFromListsCreatableSubclassesInRegistrationOrder) {
