@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/type_registry.h"
 
 namespace engine {
 
@@ -103,6 +104,12 @@ Value MethodInfo::Invoke(void* object, std::span<const Value> args) const {
                     std::to_string(args.size()));
   }
   if (!is_static && object == nullptr) throw Exception("Method ->" + where + "<- needs an object");
+  // Checked here in order, so the first wrong argument is the one reported.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const TypeInfo& wanted = params[i].type();
+    if (wanted.kind == TypeKind::Object) continue;
+    if (args[i].Empty() || !args[i].Type()->IsA(wanted)) detail::ThrowArgumentType(*this, i, args[i]);
+  }
   return invoker(*this, object, args);
 }
 

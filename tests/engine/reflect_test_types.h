@@ -164,6 +164,7 @@ class Calculator {
   engine::Value Echo(engine::Value any) { return any; }
   static std::string Version() { return "1.0"; }
   static int Twice(std::int64_t x) { return static_cast<int>(2 * x); }
+  static int CountOf(const Counted& counted) { return counted.Count(); }
 
  private:
   int bias_ = 0;

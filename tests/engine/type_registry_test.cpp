@@ -71,6 +71,7 @@ void RegisterTestTypes() {
       .Method("Echo", &Calculator::Echo, {"any"})
       .StaticMethod("Version", &Calculator::Version)
       .StaticMethod("Twice", &Calculator::Twice, {"x"})
+      .StaticMethod("CountOf", &Calculator::CountOf, {"counted"})
       .MethodAttribute("Version", "RemoteInvoking", RemoteInvoking{"System", "Show version"})
       .ParamAttribute("Twice", "x", "ParamsDescription", std::string("the number"))
       .Property("Bias", &Calculator::Bias, &Calculator::SetBias)
@@ -454,7 +455,7 @@ TEST_F(TypeRegistryTest, RegisteringTwiceChangesNothing) {
   RegisterTestTypes();
   EXPECT_EQ(r.Types(), before);
   EXPECT_EQ(TypeOf<Middle>().attributes.size(), 1u);  // markers without data are added once
-  EXPECT_EQ(TypeOf<Calculator>().methods.size(), 7u);  // methods and properties are replaced by name
+  EXPECT_EQ(TypeOf<Calculator>().methods.size(), 8u);  // methods and properties are replaced by name
   EXPECT_EQ(TypeOf<Calculator>().properties.size(), 2u);
 }
 
@@ -593,6 +594,8 @@ TEST_F(TypeRegistryTest, InvokeConvertsArgumentsExactly) {
   EXPECT_EQ(calc.FindMethod("Twice")->Invoke(nullptr, twice).As<int>(), 42);
   const Value echo[] = {std::string("any")};
   EXPECT_EQ(calc.FindMethod("Echo")->Invoke(&c, echo).As<std::string>(), "any");  // Value takes anything
+  const Value derived[] = {Both{}};  // a class parameter takes a derived object, by reference, unsliced
+  EXPECT_EQ(calc.FindMethod("CountOf")->Invoke(nullptr, derived).As<int>(), 30);
 }
 
 TEST_F(TypeRegistryTest, InvokeRefusesWrongArgumentsWithAClearError) {
@@ -606,6 +609,10 @@ TEST_F(TypeRegistryTest, InvokeRefusesWrongArgumentsWithAClearError) {
   const Value wrong[] = {1, std::string("two")};
   text = ThrownText([&] { add->Invoke(&c, wrong); });
   EXPECT_NE(text.find("parameter ->b<- is ->int<-, the argument is ->std::string<-"), std::string::npos) << text;
+
+  const Value both_wrong[] = {std::string("x"), std::string("y")};
+  text = ThrownText([&] { add->Invoke(&c, both_wrong); });
+  EXPECT_NE(text.find("parameter ->a<-"), std::string::npos) << text;  // the first one, in order
 
   const Value narrow[] = {21};  // an int where an int64 is declared
   EXPECT_THROW(calc.FindMethod("Twice")->Invoke(nullptr, narrow), engine::Exception);
