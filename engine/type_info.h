@@ -16,6 +16,18 @@
 //
 // Cross-type links (field types, element, key) are function pointers (`field.type()`), resolved when
 // called, so a type may refer to itself (a node with a vector of nodes).
+//
+// Walking an object in place, as a mapper does:
+//   void Walk(void* object, const TypeInfo& type) {
+//     for (const FieldInfo& f : type.Fields()) {
+//       void* at = f.Address(object);
+//       const TypeInfo& t = f.type();
+//       if (t.kind == TypeKind::Class) Walk(at, t);
+//       if (t.kind == TypeKind::List) for (size_t i = 0; i < t.list->size(at); ++i) ... t.list->at(at, i)
+//       if (t.kind == TypeKind::Pointer) if (Pointee p = t.pointer->get(at); p.address) Walk(p.address, *p.type);
+//     }
+//     for (const PropertyInfo* p : type.AllProperties()) ... p->Get(type.Upcast(object, *p->owner))
+//   }
 
 #include <cstddef>
 #include <cstdint>
