@@ -90,9 +90,22 @@ void FillLifetime(TypeInfo& info) {
   if constexpr (std::is_move_assignable_v<T>) {
     info.move_assign = [](void* to, void* from) { *static_cast<T*>(to) = std::move(*static_cast<T*>(from)); };
   }
-  if constexpr (std::is_destructible_v<T>) {
+  if constexpr (std::is_destructible_v<T> && !std::is_abstract_v<T>) {
     info.destroy = [](void* at) { static_cast<T*>(at)->~T(); };
-    info.delete_object = [](void* object) { delete static_cast<T*>(object); };
+    info.delete_object = [](void* object) {
+      if constexpr (std::is_polymorphic_v<T> && !std::has_virtual_destructor_v<T>) {
+        // The object is exactly a T (made by new_default or new_copy), so no virtual destructor is needed;
+        // spelled out to keep the compiler's delete-through-base warning for real mistakes.
+        static_cast<T*>(object)->~T();
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+          ::operator delete(object, std::align_val_t(alignof(T)));
+        } else {
+          ::operator delete(object);
+        }
+      } else {
+        delete static_cast<T*>(object);
+      }
+    };
   }
 }
 

@@ -188,6 +188,20 @@ struct Big {
 };
 BOOST_DESCRIBE_STRUCT(Big, (), (values, a, b, c))
 
+// An interface without a virtual destructor, and a polymorphic class without one: describing them must
+// neither warn nor delete wrongly.
+struct IUpdate {
+  virtual void Update() = 0;
+
+ protected:
+  ~IUpdate() = default;
+};
+struct Ticker : IUpdate {
+  void Update() override { ++ticks; }
+  int ticks = 0;
+};
+BOOST_DESCRIBE_STRUCT(Ticker, (IUpdate), (ticks))
+
 struct MoveOnly {
   std::unique_ptr<int> p;
 };

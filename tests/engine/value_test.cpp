@@ -184,6 +184,17 @@ TEST(ValueTest, DefaultAndCopyOfThroughTheTypeInfo) {
   EXPECT_EQ(copy.As<Inner>().v, 3);
 }
 
+TEST(ValueTest, APolymorphicClassWithoutVirtualDestructorIsHeldAndFreed) {
+  Value v = Ticker{};
+  v.As<Ticker>().Update();
+  Value copy = v;
+  EXPECT_EQ(copy.As<Ticker>().ticks, 1);
+  EXPECT_TRUE(TypeOf<Ticker>().IsA(TypeOf<IUpdate>()));
+  EXPECT_FALSE(TypeOf<IUpdate>().Creatable());
+  void* made = TypeOf<Ticker>().new_default();
+  TypeOf<Ticker>().delete_object(made);  // the sanitizers check the pairing
+}
+
 TEST(ValueTest, AMoveOnlyObjectCanBeHeldButCopyingItIsAnError) {
   Value v = MoveOnly{std::make_unique<int>(3)};
   EXPECT_EQ(*v.As<MoveOnly>().p, 3);
