@@ -14,6 +14,7 @@
 // An exception from a callback is reported through the log and the world goes on with the next component.
 
 #include <boost/describe/class.hpp>
+#include <cstdint>
 #include <string>
 
 #include "engine/object.h"
@@ -50,10 +51,12 @@ class Component : public Object {
   virtual void OnCreated() {}
   virtual void OnEnabled() {}
   virtual void OnStarted() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
-  virtual void OnFixedStep() {}
-  virtual void OnGuiPass() {}
+  // The per-frame callbacks' own bodies mark the component as not using them, so the world stops calling
+  // them: an override therefore does not call these base versions.
+  virtual void OnFrame() { unused_ |= kFrameBit; }
+  virtual void OnLateFrame() { unused_ |= kLateBit; }
+  virtual void OnFixedStep() { unused_ |= kFixedBit; }
+  virtual void OnGuiPass() { unused_ |= kGuiBit; }
   virtual void OnGizmos() {}
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
@@ -74,6 +77,9 @@ class Component : public Object {
   bool started_ = false;
   bool hot_ = false;      // created, enabled and active in the hierarchy: the per-frame test
   bool doomed_ = false;   // destruction pending
+  static constexpr std::uint8_t kFrameBit = 1, kLateBit = 2, kFixedBit = 4, kGuiBit = 8;
+  std::uint8_t unused_ = 0;  // per-frame callbacks this component does not implement
+  bool removed_ = false;     // destroyed: leaves the world's lists before it is freed
 };
 
 // Components are made by class name: every registered component type names Component as its base.

@@ -101,14 +101,13 @@ void World::UnloadSceneObjects() {
 
 // ---- component life ------------------------------------------------------------------------------
 
-void World::Register(Component& c) { order_.push_back(&c); }
+void World::Register(Component& c) {
+  for (auto& list : lists_) list.push_back(&c);
+}
 
 void World::Unregister(Component& c) {
-  auto it = std::find(order_.begin(), order_.end(), &c);
-  if (it != order_.end()) {
-    *it = nullptr;
-    ++order_holes_;
-  }
+  c.removed_ = true;
+  lists_dirty_ = true;
 }
 
 void World::EndDeferredCreation() {
@@ -168,39 +167,46 @@ void World::FinishDestruction(SceneObject& object) {
 }
 
 void World::DestroyPending() {
-  // Destruction callbacks may destroy more; loop until nothing is pending.
+  // Destruction callbacks may destroy more; loop until nothing is pending. Every callback of a round runs
+  // before anything of that round is freed.
   while (!pending_objects_.empty() || !pending_components_.empty()) {
     auto components = std::move(pending_components_);
     pending_components_.clear();
-    for (auto* c : components) {
-      if (c->owner_->destroyed_) continue;  // goes with its object below
-      FinishComponentDestruction(*c);
-      auto& list = c->owner_->components_;
-      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-    }
     auto objects = std::move(pending_objects_);
     pending_objects_.clear();
+    std::erase_if(components, [](Component* c) { return c->owner_->destroyed_; });  // go with their object
+    for (auto* c : components) FinishComponentDestruction(*c);
     for (auto* o : objects) FinishDestruction(*o);
+    CompactLists();
+    for (auto* c : components)
+      std::erase_if(c->owner_->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
   }
-  CompactOrder();
+  CompactLists();
 }
 
-void World::CompactOrder() {
-  if (order_holes_ == 0) return;
-  std::erase(order_, nullptr);
-  order_holes_ = 0;
+void World::CompactLists() {
+  if (!lists_dirty_) return;
+  lists_dirty_ = false;
+  static constexpr std::uint8_t kBits[kListCount] = {0, Component::kFrameBit, Component::kLateBit,
+                                                      Component::kFixedBit, Component::kGuiBit};
+  for (int i = 0; i < kListCount; ++i) {
+    std::uint8_t bit = kBits[i];
+    std::erase_if(lists_[i], [bit](Component* c) { return c->removed_ || (c->unused_ & bit); });
+  }
 }
 
 // ---- the loop -----------------------------------------------------------------------------------
 
 template <class Fn>
-void World::ForEachHot(Fn&& fn) {
-  // Components added during the pass run from the next pass on.
-  const std::size_t n = order_.size();
+void World::ForEach(CallList which, Fn&& fn) {
+  // Components added during the pass run from the next pass on; ones that turn out not to implement the
+  // callback leave the list at the next compaction.
+  auto& list = lists_[which];
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = order_[i];
-    if (c && c->hot_) fn(*c);
+    Component* c = list[i];
+    if (c->hot_ && !c->removed_) fn(*c);
   }
 }
 
@@ -230,36 +236,47 @@ void World::Step(float unscaled_delta) {
     t.fixed_accumulator -= t.fixed_delta;
     ++steps;
     t.in_fixed = true;
-    ForEachHot([](Component& c) { Report([&] { c.OnFixedStep(); }); });
+    ForEach(kFixed, [this](Component& c) {
+      if (c.unused_ & Component::kFixedBit) return;
+      Report([&] { c.OnFixedStep(); });
+      if (c.unused_ & Component::kFixedBit) lists_dirty_ = true;
+    });
     if (!fixed_step_hooks_.Empty()) Report([&] { fixed_step_hooks_.Raise(); });
     t.in_fixed = false;
   }
   if (steps == 8) t.fixed_accumulator = 0;  // a long hitch does not pile up steps
 
   // 3. start and per frame
-  ForEachHot([](Component& c) {
+  // Start comes before the first per-frame call, so every component passes here once.
+  ForEach(kStartAndFrame, [this](Component& c) {
     if (!c.started_) {
       c.started_ = true;
       Report([&] { c.OnStarted(); });
       if (!c.hot_) return;
     }
+    if (c.unused_ & Component::kFrameBit) return;
     Report([&] { c.OnFrame(); });
+    if (c.unused_ & Component::kFrameBit) lists_dirty_ = true;
   });
 
   // 4. routines
   ResumeRoutines(Phase::Frame);
 
   // 5. late
-  ForEachHot([](Component& c) {
-    if (c.started_) Report([&] { c.OnLateFrame(); });
+  ForEach(kLate, [this](Component& c) {
+    if (!c.started_ || (c.unused_ & Component::kLateBit)) return;
+    Report([&] { c.OnLateFrame(); });
+    if (c.unused_ & Component::kLateBit) lists_dirty_ = true;
   });
 
   // 6. render and GUI
   if (!render_hooks_.Empty()) Report([&] { render_hooks_.Raise(); });
   for (int pass = 0; pass < gui_passes_; ++pass) {
     current_gui_pass_ = pass;
-    ForEachHot([](Component& c) {
-      if (c.started_) Report([&] { c.OnGuiPass(); });
+    ForEach(kGui, [this](Component& c) {
+      if (!c.started_ || (c.unused_ & Component::kGuiBit)) return;
+      Report([&] { c.OnGuiPass(); });
+      if (c.unused_ & Component::kGuiBit) lists_dirty_ = true;
     });
   }
   current_gui_pass_ = -1;
@@ -273,17 +290,17 @@ void World::Step(float unscaled_delta) {
 }
 
 void World::SetFocus(bool focused) {
-  ForEachHot([&](Component& c) { Report([&] { c.OnFocused(focused); }); });
+  ForEach(kAll, [&](Component& c) { Report([&] { c.OnFocused(focused); }); });
 }
 
 void World::SetPaused(bool paused) {
-  ForEachHot([&](Component& c) { Report([&] { c.OnPaused(paused); }); });
+  ForEach(kAll, [&](Component& c) { Report([&] { c.OnPaused(paused); }); });
 }
 
 void World::Quit() {
   if (quit_done_) return;
   quit_done_ = true;
-  ForEachHot([](Component& c) { Report([&] { c.OnQuitting(); }); });
+  ForEach(kAll, [](Component& c) { Report([&] { c.OnQuitting(); }); });
 }
 
 void World::Post(std::function<void()> work) {

@@ -50,8 +50,8 @@ class World {
   std::size_t ObjectCount() const { return objects_.size(); }
   template <class T>
   T* FindComponent() const {
-    for (auto* c : order_)
-      if (auto* t = dynamic_cast<T*>(c); t && c->hot_) return t;
+    for (auto* c : lists_[kAll])
+      if (auto* t = dynamic_cast<T*>(c); t && c->hot_ && !c->removed_) return t;
     return nullptr;
   }
 
@@ -114,13 +114,16 @@ class World {
   void ResumeRoutines(Phase phase);
   bool Drive(RunningRoutine& r, Phase phase);  // false when the routine ended
   void End(RunningRoutine& r);
-  void CompactOrder();
+  // Components in the order added, one list per kind of call; a component leaves a list once it shows
+  // it does not implement that call, so per-frame passes touch only the components that do work.
+  enum CallList { kAll, kStartAndFrame, kLate, kFixed, kGui, kListCount };
   template <class Fn>
-  void ForEachHot(Fn&& fn);
+  void ForEach(CallList which, Fn&& fn);
+  void CompactLists();
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<Component*> order_;  // every component in the order added; null where one was removed
-  std::size_t order_holes_ = 0;
+  std::vector<Component*> lists_[kListCount];
+  bool lists_dirty_ = false;
   std::vector<SceneObject*> pending_objects_;
   std::vector<Component*> pending_components_;
   int defer_depth_ = 0;

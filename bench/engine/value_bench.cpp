@@ -68,4 +68,3 @@ BENCHMARK(BM_ValueCopyOfString)->Arg(8)->Arg(64);
 
 }  // namespace
 
-BENCHMARK_MAIN();
