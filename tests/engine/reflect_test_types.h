@@ -202,6 +202,10 @@ struct Ticker : IUpdate {
 };
 BOOST_DESCRIBE_STRUCT(Ticker, (IUpdate), (ticks))
 
+struct Throwing {
+  Throwing() { throw std::runtime_error("constructor failed"); }
+};
+
 struct MoveOnly {
   std::unique_ptr<int> p;
 };

@@ -48,9 +48,13 @@ using Strings = std::vector<std::string>;
 // Registration is idempotent, so every test may ask for it.
 void RegisterTestTypes() {
   auto& r = TypeRegistry::Instance();
-  r.Register<Root>();
+  r.Register<Root>().Property("Upper", [](const Root& root) { return root.label + "!"; },
+                               [](Root& root, const std::string& v) { root.label = v; });
   r.Register<Middle>().Attribute("Config");
-  r.Register<Leaf>().FieldAttribute("numbers", "NonSerialized");
+  r.Register<Leaf>()
+      .FieldAttribute("numbers", "NonSerialized")
+      .Property("Size", [](const Leaf& leaf) { return leaf.numbers.size(); });
+  r.Register<Throwing>();
   r.Register<Tagged>();
   r.Register<Polymorphic>();
   r.Register<Counted>();
@@ -504,6 +508,10 @@ TEST_F(TypeRegistryTest, CreatesRegisteredTypesByNameAsTheirBase) {
   EXPECT_NO_THROW((void)r.CreateOrThrow<ServiceBase>("LoginService"));
 }
 
+TEST_F(TypeRegistryTest, AConstructorsExceptionPassesThroughCreate) {
+  EXPECT_THROW((void)TypeRegistry::Instance().Create<Throwing>("Throwing"), std::runtime_error);
+}
+
 TEST_F(TypeRegistryTest, CreationUpcastsAcrossANonZeroOffset) {
   auto& r = TypeRegistry::Instance();
   // Tagged has no virtual destructor: a unique_ptr<Tagged> could not delete a Polymorphic, so Create
@@ -646,6 +654,23 @@ TEST_F(TypeRegistryTest, PropertiesReadAndWriteThroughValue) {
   EXPECT_THROW(text->Set(&c, Value(std::string("5"))), engine::Exception);
   ASSERT_EQ(calc.AllProperties().size(), 2u);
   EXPECT_EQ(calc.AllProperties()[0]->name, "Bias");
+}
+
+TEST_F(TypeRegistryTest, InheritedPropertiesAreReachedThroughUpcast) {
+  const TypeInfo& leaf = TypeOf<Leaf>();
+  auto all = leaf.AllProperties();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->name, "Upper");  // bases first
+  EXPECT_EQ(all[1]->name, "Size");
+  const auto* upper = leaf.FindProperty("Upper");
+  ASSERT_NE(upper, nullptr);
+  EXPECT_EQ(upper->owner, &TypeOf<Root>());
+  Leaf object;
+  object.numbers = {1, 2, 3};
+  EXPECT_EQ(upper->Get(leaf.Upcast(&object, *upper->owner)).As<std::string>(), "root!");
+  upper->Set(leaf.Upcast(&object, *upper->owner), Value(std::string("x")));
+  EXPECT_EQ(object.label, "x");
+  EXPECT_EQ(leaf.FindProperty("Size")->Get(&object).As<std::size_t>(), 3u);
 }
 
 // --- threads ---------------------------------------------------------------------------------------
