@@ -13,6 +13,11 @@
 //       .Method("Add", &Calculator::Add, {"a", "b"})
 //       .StaticMethod("Version", &Calculator::Version);
 //
+// A class is seen as derived only from the bases its BOOST_DESCRIBE_CLASS / BOOST_DESCRIBE_STRUCT names:
+// an undescribed class has no base here, so Create<Component>("X") refuses it. Describe every class
+// that is created by name, with its bases, even when it has no fields: BOOST_DESCRIBE_CLASS(X, (Component),
+// (), (), ()).
+//
 // Threads: registration happens on the main thread at start-up (or in tests); afterwards any thread may
 // read. Lookups take a shared lock, so a late registration does not corrupt a concurrent lookup, but the
 // builder's additions to a TypeInfo must be done before other threads read that type.
