@@ -109,6 +109,21 @@ struct Empties {
 };
 BOOST_DESCRIBE_STRUCT(Empties, (), (a, p, v, on_change))
 
+// The shape of a stored record entry: a kind number and the value as text.
+enum class Kind { String = 0, Int = 1, Vector3 = 10 };
+BOOST_DESCRIBE_ENUM(Kind, String, Int, Vector3)
+struct Entry {
+  Kind m_type = Kind::String;
+  std::string m_content;
+  std::string m_enumType;
+  int m_cache = 0;  // marked NonSerialized: never stored
+  engine::OrderedMap<std::string, int> m_skipped;  // the engine mapper has no dictionaries
+  friend bool operator==(const Entry& a, const Entry& b) {
+    return a.m_type == b.m_type && a.m_content == b.m_content && a.m_enumType == b.m_enumType;
+  }
+};
+BOOST_DESCRIBE_STRUCT(Entry, (), (m_type, m_content, m_enumType, m_cache, m_skipped))
+
 inline void RegisterJsonTestTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<Inner>();
@@ -122,6 +137,7 @@ inline void RegisterJsonTestTypes() {
   registry.Register<Holder>();
   registry.Register<Node>();
   registry.Register<Empties>();
+  registry.Register<Entry>().FieldAttribute("m_cache", "NonSerialized");
 }
 
 }  // namespace jsontest
