@@ -2,6 +2,8 @@
 
 #include "core/application_manager.h"
 #include "core/application_status.h"
+#include "core/scene_behaviour_manager.h"
+#include "core/scene_behaviour_runtime.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -10,6 +12,8 @@ void RegisterCoreTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
+  registry.Register<SceneBehaviourRuntime>();
+  registry.Register<SceneBehaviourExtend>();
 }
 
 }  // namespace core
