@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/parse_tool.h"
+#include "core/number_text.h"
 #include "engine/animator.h"
 #include "engine/particle_system.h"
 #include "engine/scene_object.h"
@@ -27,13 +27,13 @@ void EachParticleSystem(engine::SceneObject& object, Fn&& fn) {
 }  // namespace
 
 std::string ExpandMethod::ToSaveString(engine::Vector3 v3) {
-  return ParseTool::FloatToString(v3.x) + "|" + ParseTool::FloatToString(v3.y) + "|" + ParseTool::FloatToString(v3.z);
+  return GeneralFloatText(v3.x) + "|" + GeneralFloatText(v3.y) + "|" + GeneralFloatText(v3.z);
 }
 
-std::string ExpandMethod::ToSaveString(engine::Vector2 v2) { return ParseTool::FloatToString(v2.x) + "|" + ParseTool::FloatToString(v2.y); }
+std::string ExpandMethod::ToSaveString(engine::Vector2 v2) { return GeneralFloatText(v2.x) + "|" + GeneralFloatText(v2.y); }
 
 std::string ExpandMethod::ToSaveString(engine::Color color) {
-  return ParseTool::FloatToString(color.r) + "|" + ParseTool::FloatToString(color.g) + "|" + ParseTool::FloatToString(color.b) + "|" + ParseTool::FloatToString(color.a);
+  return GeneralFloatText(color.r) + "|" + GeneralFloatText(color.g) + "|" + GeneralFloatText(color.b) + "|" + GeneralFloatText(color.a);
 }
 
 std::string ExpandMethod::ToSaveString(std::span<const std::string> list) {

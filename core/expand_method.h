@@ -2,8 +2,7 @@
 // ExpandMethod: small operations on engine values: the text forms that records store, recursive layer and scale
 // changes on scene objects, turns in the XZ plane, and the animator and particle helpers effects use.
 //
-// Number text is the shortest form that reads back to the same float, with "." as decimal point
-// (ParseTool::FloatToString).
+// Numbers are written in the general number form (core/number_text.h): "1|2.5|-3".
 // Angles are in degrees.
 
 #include <span>
