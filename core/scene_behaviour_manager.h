@@ -35,6 +35,7 @@ class SceneBehaviourExtend : public engine::Component {
   BOOST_DESCRIBE_CLASS(SceneBehaviourExtend, (engine::Component), (callLevel), (), ())
 
  protected:
+  // Joining and leaving: a subclass that overrides these calls them too.
   void OnEnabled() override;
   void OnDestroyed() override;
 };
