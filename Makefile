@@ -25,7 +25,7 @@ asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*/*_bench; do echo "== $$b"; $$b; done
 
 clean:
 	rm -rf build
