@@ -53,6 +53,16 @@ struct Vector4 {
   friend bool operator==(const Vector4&, const Vector4&) = default;
 };
 
+struct Vector2Int {
+  int x = 0, y = 0;
+  friend bool operator==(const Vector2Int&, const Vector2Int&) = default;
+};
+
+struct Vector3Int {
+  int x = 0, y = 0, z = 0;
+  friend bool operator==(const Vector3Int&, const Vector3Int&) = default;
+};
+
 struct Color {
   float r = 0, g = 0, b = 0, a = 1;
   friend bool operator==(const Color&, const Color&) = default;
