@@ -4,6 +4,7 @@
 // Conventions the game's numbers rely on: left-handed, y up, a camera looks along its local +z; Euler angles
 // are in degrees and applied Z first, then X, then Y.
 
+#include <boost/describe/class.hpp>
 #include <cmath>
 
 namespace engine {
@@ -90,6 +91,12 @@ Quaternion operator*(const Quaternion& a, const Quaternion& b);
 Vector3 operator*(const Quaternion& q, Vector3 v);
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
 float Angle(Quaternion a, Quaternion b);  // degrees
+
+BOOST_DESCRIBE_STRUCT(Vector2, (), (x, y))
+BOOST_DESCRIBE_STRUCT(Vector3, (), (x, y, z))
+BOOST_DESCRIBE_STRUCT(Vector4, (), (x, y, z, w))
+BOOST_DESCRIBE_STRUCT(Color, (), (r, g, b, a))
+BOOST_DESCRIBE_STRUCT(Quaternion, (), (x, y, z, w))
 
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;

@@ -1,0 +1,54 @@
+// planet: the game. Loads the first scene, whose entry object launches the framework, and runs the loop
+// until the application quits (Ctrl-C, or --frames N).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "boot_status.h"
+#include "core/register_types.h"
+#include "engine/application.h"
+#include "engine/load_hooks.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+#include "engine/player_prefs.h"
+#include "engine/scene_file.h"
+#include "engine/world.h"
+#include "options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = planet::ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "planet: %s\n%s", error.c_str(), planet::Usage());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(planet::Usage(), stdout);
+    return 0;
+  }
+  if (!options->data_root.empty()) engine::Application::SetDataRoot(options->data_root);
+  if (!options->assets.empty()) engine::Application::SetAssetsRoot(options->assets);
+
+  core::RegisterCoreTypes();
+  planet::RegisterPlanetTypes();
+
+  engine::World world;
+  engine::InstallInterruptHandler();
+  engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
+  if (!engine::LoadScene(options->scene, &error)) {
+    engine::Debug::LogError("planet: " + error);
+    return 1;
+  }
+  engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+
+  // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
+  engine::LoopOptions loop;
+  loop.max_frames = options->frames;
+  loop.fixed_delta = options->frames >= 0;
+  std::int64_t frames = engine::RunLoop(world, loop);
+  engine::PlayerPrefs::Save();
+  engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  return 0;
+}

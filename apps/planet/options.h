@@ -1,0 +1,25 @@
+#pragma once
+// The game's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace planet {
+
+struct Options {
+  bool headless = false;
+  std::int64_t frames = -1;  // -1: until quit
+  std::string scene = "Main";
+  std::string data_root;     // empty: the default writable root
+  std::string assets;        // empty: the default packaged content
+  bool help = false;
+};
+
+// Parses the arguments after the program name; an error message when they do not parse.
+std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error);
+const char* Usage();
+
+}  // namespace planet

@@ -1,0 +1,15 @@
+#include "core/register_types.h"
+
+#include "core/application_manager.h"
+#include "core/application_status.h"
+#include "engine/type_registry.h"
+
+namespace core {
+
+void RegisterCoreTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<ApplicationManager>();
+  registry.Register<IApplicationStatus>();
+}
+
+}  // namespace core

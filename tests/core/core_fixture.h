@@ -1,0 +1,57 @@
+#pragma once
+// A clean framework for one test: a fresh world, empty chains and slots, an empty preference store in a
+// temporary data root.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../support/log_capture.h"
+#include "../support/temp_dir.h"
+#include "core/application_manager.h"
+#include "core/application_status_manager.h"
+#include "engine/application.h"
+#include "engine/player_prefs.h"
+#include "engine/world.h"
+
+namespace testing_support {
+
+class CoreFixture : public ::testing::Test {
+ protected:
+  CoreFixture() {
+    engine::Application::ResetForTests();
+    engine::Application::SetDataRoot(dir.Path());
+    engine::PlayerPrefs::Reload();
+    core::ApplicationManager::ResetForTests();
+    core::ApplicationStatusManager::ResetForTests();
+  }
+  ~CoreFixture() override {
+    world.reset();
+    core::ApplicationManager::ResetForTests();
+    core::ApplicationStatusManager::ResetForTests();
+    engine::PlayerPrefs::Reload();
+    engine::Application::ResetForTests();
+  }
+
+  // Makes the entry object as the first scene would: fields set first, then added (which launches).
+  core::ApplicationManager& Launch(std::unique_ptr<core::ApplicationManager> app) {
+    auto& object = engine::SceneObject::Create("Main");
+    return static_cast<core::ApplicationManager&>(object.AddComponent(std::move(app)));
+  }
+  core::ApplicationManager& Launch(const std::string& first_status = "",
+                                   core::AppMode mode = core::AppMode::Developing) {
+    auto app = std::make_unique<core::ApplicationManager>();
+    app->m_Status = first_status;
+    app->m_AppMode = mode;
+    return Launch(std::move(app));
+  }
+  void Frames(int n, float dt = 1.0f / 30) {
+    for (int i = 0; i < n; ++i) world->Step(dt);
+  }
+
+  TempDir dir;
+  LogCapture log;
+  std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+};
+
+}  // namespace testing_support
