@@ -95,6 +95,8 @@ float Angle(Quaternion a, Quaternion b);  // degrees
 BOOST_DESCRIBE_STRUCT(Vector2, (), (x, y))
 BOOST_DESCRIBE_STRUCT(Vector3, (), (x, y, z))
 BOOST_DESCRIBE_STRUCT(Vector4, (), (x, y, z, w))
+BOOST_DESCRIBE_STRUCT(Vector2Int, (), (x, y))
+BOOST_DESCRIBE_STRUCT(Vector3Int, (), (x, y, z))
 BOOST_DESCRIBE_STRUCT(Color, (), (r, g, b, a))
 BOOST_DESCRIBE_STRUCT(Quaternion, (), (x, y, z, w))
 
