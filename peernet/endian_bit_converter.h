@@ -9,7 +9,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,30 +127,45 @@ class LittleEndianBitConverter final : public EndianBitConverter {
                      std::size_t index) const override;
 };
 
-// The unchecked inner loops: the caller has made sure `width` bytes fit at `p`.
+// The unchecked inner loops: the caller has made sure `sizeof(U)` bytes fit at `p`. U is an unsigned
+// integer of 1, 2, 4 or 8 bytes; the bytes are moved with memcpy and turned with a byte swap when the
+// wanted order is not the machine's, which compilers reduce to one load or store and one bswap.
 namespace FastBitConverter {
 
 template <class U>
+constexpr U Swap(U v) {
+  static_assert(std::is_unsigned_v<U>);
+  if constexpr (sizeof(U) == 1) return v;
+  else if constexpr (sizeof(U) == 2) return static_cast<U>(__builtin_bswap16(v));
+  else if constexpr (sizeof(U) == 4) return static_cast<U>(__builtin_bswap32(v));
+  else return static_cast<U>(__builtin_bswap64(v));
+}
+
+// `v` in (or from) the wire form of `order`: the same operation both ways.
+template <class U>
+constexpr U InOrder(U v, ByteOrder order) {
+  constexpr bool nativeLittle = std::endian::native == std::endian::little;
+  return IsLittle(order) == nativeLittle ? v : Swap(v);
+}
+
+template <class U>
 inline void Store(std::uint8_t* p, U value, ByteOrder order) {
-  constexpr int width = sizeof(U);
-  if (IsLittle(order)) {
-    for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  } else {
-    for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
-  }
+  const U wire = InOrder(value, order);
+  std::memcpy(p, &wire, sizeof(U));
 }
 
 template <class U>
 inline U Load(const std::uint8_t* p, ByteOrder order) {
-  constexpr int width = sizeof(U);
-  U v = 0;
-  if (IsLittle(order)) {
-    for (int i = width - 1; i >= 0; --i) v = static_cast<U>((v << 8) | p[i]);
-  } else {
-    for (int i = 0; i < width; ++i) v = static_cast<U>((v << 8) | p[i]);
-  }
-  return v;
+  U wire;
+  std::memcpy(&wire, p, sizeof(U));
+  return InOrder(wire, order);
 }
+
+// The unsigned integer of the same width as T (the form a value is stored in).
+template <class T>
+using BitsOf = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
 
 }  // namespace FastBitConverter
 

@@ -21,11 +21,6 @@ int CheckedSize(std::size_t n) {
   return static_cast<int>(n);
 }
 
-template <class U>
-using BitsOf = std::conditional_t<sizeof(U) == 1, std::uint8_t,
-               std::conditional_t<sizeof(U) == 2, std::uint16_t,
-               std::conditional_t<sizeof(U) == 4, std::uint32_t, std::uint64_t>>>;
-
 }  // namespace
 
 NetDataReader::NetDataReader(std::span<const std::uint8_t> source, ByteOrder byteOrder) : byteOrder_(byteOrder) {
@@ -73,24 +68,7 @@ void NetDataReader::Clear() {
   dataSize_ = 0;
 }
 
-const std::uint8_t* NetDataReader::Need(std::size_t width) const {
-  if (position_ < 0 || position_ > dataSize_ || static_cast<std::size_t>(dataSize_ - position_) < width)
-    throw std::out_of_range("NetDataReader: read past the end of the data");
-  return data_.data() + position_;
-}
-
-template <class U>
-U NetDataReader::PeekFixed() const {
-  using Bits = BitsOf<U>;
-  return std::bit_cast<U>(FastBitConverter::Load<Bits>(Need(sizeof(U)), byteOrder_));
-}
-
-template <class U>
-U NetDataReader::GetFixed() {
-  U v = PeekFixed<U>();
-  position_ += static_cast<int>(sizeof(U));
-  return v;
-}
+void NetDataReader::ThrowPastEnd() { throw std::out_of_range("NetDataReader: read past the end of the data"); }
 
 std::size_t NetDataReader::GetCount(std::size_t minWidth) {
   const std::int32_t count = PeekFixed<std::int32_t>();
@@ -109,32 +87,6 @@ std::vector<T> NetDataReader::GetFixedArray() {
   for (auto& v : out) v = GetFixed<T>();
   return out;
 }
-
-bool NetDataReader::GetBool() { return GetFixed<std::uint8_t>() != 0; }
-std::uint8_t NetDataReader::GetByte() { return GetFixed<std::uint8_t>(); }
-std::int8_t NetDataReader::GetSByte() { return GetFixed<std::int8_t>(); }
-char16_t NetDataReader::GetChar() { return GetFixed<char16_t>(); }
-std::int16_t NetDataReader::GetShort() { return GetFixed<std::int16_t>(); }
-std::uint16_t NetDataReader::GetUShort() { return GetFixed<std::uint16_t>(); }
-std::int32_t NetDataReader::GetInt() { return GetFixed<std::int32_t>(); }
-std::uint32_t NetDataReader::GetUInt() { return GetFixed<std::uint32_t>(); }
-std::int64_t NetDataReader::GetLong() { return GetFixed<std::int64_t>(); }
-std::uint64_t NetDataReader::GetULong() { return GetFixed<std::uint64_t>(); }
-float NetDataReader::GetFloat() { return GetFixed<float>(); }
-double NetDataReader::GetDouble() { return GetFixed<double>(); }
-
-bool NetDataReader::PeekBool() const { return PeekFixed<std::uint8_t>() != 0; }
-std::uint8_t NetDataReader::PeekByte() const { return PeekFixed<std::uint8_t>(); }
-std::int8_t NetDataReader::PeekSByte() const { return PeekFixed<std::int8_t>(); }
-char16_t NetDataReader::PeekChar() const { return PeekFixed<char16_t>(); }
-std::int16_t NetDataReader::PeekShort() const { return PeekFixed<std::int16_t>(); }
-std::uint16_t NetDataReader::PeekUShort() const { return PeekFixed<std::uint16_t>(); }
-std::int32_t NetDataReader::PeekInt() const { return PeekFixed<std::int32_t>(); }
-std::uint32_t NetDataReader::PeekUInt() const { return PeekFixed<std::uint32_t>(); }
-std::int64_t NetDataReader::PeekLong() const { return PeekFixed<std::int64_t>(); }
-std::uint64_t NetDataReader::PeekULong() const { return PeekFixed<std::uint64_t>(); }
-float NetDataReader::PeekFloat() const { return PeekFixed<float>(); }
-double NetDataReader::PeekDouble() const { return PeekFixed<double>(); }
 
 // maxLength < 0 means no limit (the plain GetString).
 std::string NetDataReader::PeekStringAt(int maxLength, int& consumed) const {

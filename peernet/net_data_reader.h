@@ -8,6 +8,7 @@
 // count can neither read outside the data nor ask for a huge allocation. The TryGet… forms return false
 // instead of throwing.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,18 +48,18 @@ class NetDataReader {
   bool EndOfData() const { return position_ == dataSize_; }
   int AvailableBytes() const { return dataSize_ - position_; }
 
-  bool GetBool();
-  std::uint8_t GetByte();
-  std::int8_t GetSByte();
-  char16_t GetChar();
-  std::int16_t GetShort();
-  std::uint16_t GetUShort();
-  std::int32_t GetInt();
-  std::uint32_t GetUInt();
-  std::int64_t GetLong();
-  std::uint64_t GetULong();
-  float GetFloat();
-  double GetDouble();
+  bool GetBool() { return GetFixed<std::uint8_t>() != 0; }
+  std::uint8_t GetByte() { return GetFixed<std::uint8_t>(); }
+  std::int8_t GetSByte() { return GetFixed<std::int8_t>(); }
+  char16_t GetChar() { return GetFixed<char16_t>(); }
+  std::int16_t GetShort() { return GetFixed<std::int16_t>(); }
+  std::uint16_t GetUShort() { return GetFixed<std::uint16_t>(); }
+  std::int32_t GetInt() { return GetFixed<std::int32_t>(); }
+  std::uint32_t GetUInt() { return GetFixed<std::uint32_t>(); }
+  std::int64_t GetLong() { return GetFixed<std::int64_t>(); }
+  std::uint64_t GetULong() { return GetFixed<std::uint64_t>(); }
+  float GetFloat() { return GetFixed<float>(); }
+  double GetDouble() { return GetFixed<double>(); }
   // A count of 0 or less gives the empty text; ill-formed UTF-8 becomes U+FFFD.
   std::string GetString();
   // The empty text when the count exceeds 2 × maxLength or the text has more than maxLength UTF-16 code
@@ -87,18 +88,18 @@ class NetDataReader {
   // "Invalid address: " + host when that gives nothing).
   NetEndPoint GetNetEndPoint();
 
-  bool PeekBool() const;
-  std::uint8_t PeekByte() const;
-  std::int8_t PeekSByte() const;
-  char16_t PeekChar() const;
-  std::int16_t PeekShort() const;
-  std::uint16_t PeekUShort() const;
-  std::int32_t PeekInt() const;
-  std::uint32_t PeekUInt() const;
-  std::int64_t PeekLong() const;
-  std::uint64_t PeekULong() const;
-  float PeekFloat() const;
-  double PeekDouble() const;
+  bool PeekBool() const { return PeekFixed<std::uint8_t>() != 0; }
+  std::uint8_t PeekByte() const { return PeekFixed<std::uint8_t>(); }
+  std::int8_t PeekSByte() const { return PeekFixed<std::int8_t>(); }
+  char16_t PeekChar() const { return PeekFixed<char16_t>(); }
+  std::int16_t PeekShort() const { return PeekFixed<std::int16_t>(); }
+  std::uint16_t PeekUShort() const { return PeekFixed<std::uint16_t>(); }
+  std::int32_t PeekInt() const { return PeekFixed<std::int32_t>(); }
+  std::uint32_t PeekUInt() const { return PeekFixed<std::uint32_t>(); }
+  std::int64_t PeekLong() const { return PeekFixed<std::int64_t>(); }
+  std::uint64_t PeekULong() const { return PeekFixed<std::uint64_t>(); }
+  float PeekFloat() const { return PeekFixed<float>(); }
+  double PeekDouble() const { return PeekFixed<double>(); }
   std::string PeekString() const;
   std::string PeekString(int maxLength) const;
 
@@ -122,11 +123,23 @@ class NetDataReader {
 
  private:
   // Checks that `width` bytes are readable at the position and returns them; throws std::out_of_range.
-  const std::uint8_t* Need(std::size_t width) const;
+  const std::uint8_t* Need(std::size_t width) const {
+    if (position_ < 0 || static_cast<std::int64_t>(dataSize_) - position_ < static_cast<std::int64_t>(width))
+      ThrowPastEnd();
+    return data_.data() + position_;
+  }
+  [[noreturn]] static void ThrowPastEnd();
   template <class U>
-  U PeekFixed() const;
+  U PeekFixed() const {
+    using Bits = FastBitConverter::BitsOf<U>;
+    return std::bit_cast<U>(FastBitConverter::Load<Bits>(Need(sizeof(U)), byteOrder_));
+  }
   template <class U>
-  U GetFixed();
+  U GetFixed() {
+    U v = PeekFixed<U>();
+    position_ += static_cast<int>(sizeof(U));
+    return v;
+  }
   template <class T>
   std::vector<T> GetFixedArray();
   // The element count of an array whose elements take at least `minWidth` bytes each.

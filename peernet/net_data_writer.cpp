@@ -60,16 +60,6 @@ std::uint8_t* NetDataWriter::Reserve(std::size_t width) {
   return data_.data() + position_;
 }
 
-template <class U>
-void NetDataWriter::PutFixed(U value) {
-  using Bits = std::conditional_t<sizeof(U) == 1, std::uint8_t,
-               std::conditional_t<sizeof(U) == 2, std::uint16_t,
-               std::conditional_t<sizeof(U) == 4, std::uint32_t, std::uint64_t>>>;
-  std::uint8_t* p = Reserve(sizeof(U));
-  FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), byteOrder_);
-  position_ += static_cast<int>(sizeof(U));
-}
-
 template <class T>
 void NetDataWriter::PutFixedArray(std::span<const T> value) {
   const int count = CheckedInt(value.size(), "array");
@@ -79,19 +69,6 @@ void NetDataWriter::PutFixedArray(std::span<const T> value) {
   PutFixed<std::int32_t>(count);
   for (const T& v : value) PutFixed<T>(v);
 }
-
-void NetDataWriter::Put(bool value) { PutFixed<std::uint8_t>(value ? 1 : 0); }
-void NetDataWriter::Put(std::uint8_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::int8_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::int16_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::uint16_t value) { PutFixed(value); }
-void NetDataWriter::Put(char16_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::int32_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::uint32_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::int64_t value) { PutFixed(value); }
-void NetDataWriter::Put(std::uint64_t value) { PutFixed(value); }
-void NetDataWriter::Put(float value) { PutFixed(value); }
-void NetDataWriter::Put(double value) { PutFixed(value); }
 
 void NetDataWriter::Put(std::string_view value) {
   if (value.empty()) {

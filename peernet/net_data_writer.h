@@ -8,6 +8,7 @@
 // Texts are UTF-8 with an int32 byte count in front; an empty text is the count 0 alone (the wire
 // has no separate null). Arrays are an int32 element count, then the elements.
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,18 +51,18 @@ class NetDataWriter {
   std::vector<std::uint8_t> CopyData() const;
   std::span<const std::uint8_t> Written() const { return {data_.data(), static_cast<std::size_t>(position_)}; }
 
-  void Put(bool value);
-  void Put(std::uint8_t value);
-  void Put(std::int8_t value);
-  void Put(std::int16_t value);
-  void Put(std::uint16_t value);
-  void Put(char16_t value);  // one UTF-16 code unit
-  void Put(std::int32_t value);
-  void Put(std::uint32_t value);
-  void Put(std::int64_t value);
-  void Put(std::uint64_t value);
-  void Put(float value);
-  void Put(double value);
+  void Put(bool value) { PutFixed<std::uint8_t>(value ? 1 : 0); }
+  void Put(std::uint8_t value) { PutFixed(value); }
+  void Put(std::int8_t value) { PutFixed(value); }
+  void Put(std::int16_t value) { PutFixed(value); }
+  void Put(std::uint16_t value) { PutFixed(value); }
+  void Put(char16_t value) { PutFixed(value); }  // one UTF-16 code unit
+  void Put(std::int32_t value) { PutFixed(value); }
+  void Put(std::uint32_t value) { PutFixed(value); }
+  void Put(std::int64_t value) { PutFixed(value); }
+  void Put(std::uint64_t value) { PutFixed(value); }
+  void Put(float value) { PutFixed(value); }
+  void Put(double value) { PutFixed(value); }
 
   void Put(std::string_view value);
   void Put(const std::string& value) { Put(std::string_view(value)); }
@@ -97,8 +98,15 @@ class NetDataWriter {
  private:
   // Makes room for `width` more bytes (grows, or throws without auto-resize) and returns the write spot.
   std::uint8_t* Reserve(std::size_t width);
+  // The hot path of every fixed-width value: one bounds test, one store.
   template <class U>
-  void PutFixed(U value);
+  void PutFixed(U value) {
+    using Bits = FastBitConverter::BitsOf<U>;
+    std::uint8_t* p = static_cast<std::size_t>(position_) + sizeof(U) <= data_.size() ? data_.data() + position_
+                                                                                      : Reserve(sizeof(U));
+    FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), byteOrder_);
+    position_ += static_cast<int>(sizeof(U));
+  }
   template <class T>
   void PutFixedArray(std::span<const T> value);
 

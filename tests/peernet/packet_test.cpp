@@ -7,6 +7,7 @@
 #include "fake_host.h"
 #include "peernet/data_type_msg_process_plugin.h"
 #include "peernet/msg_packest.h"
+#include "peernet/packet_receiver.h"
 #include "peernet/net_configuration.h"
 #include "test_bytes.h"
 
@@ -201,6 +202,46 @@ TEST_F(DataPluginTest, StoredKeyOfAnotherKindIsReplaced) {
   EXPECT_EQ(HexAt(*packet, 5, 4), "00 00 00 0c");
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(session->sendMsgCounter, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReceivePacketTest, OneBadPayloadCostsOnlyItself) {
+  peernet::NetConfiguration config(nullptr);
+  config.SetMsgCompress("gzip");
+  auto plugin = std::make_shared<peernet::DataTypeMsgProcessPlugin>();
+  config.AddPlugin(plugin);
+  peernet_test::FakeHost host(config);
+  config.Init(host);
+  auto session = std::make_shared<peernet::Session>(4);
+  session->SetUseStatistics(true);
+  peernet_test::ErrorLog log;
+
+  const auto good = plugin->SendProcess(session, 0, LogoutBody()).value();
+  const std::vector<std::vector<std::uint8_t>> events = {
+      Hex("00 00 00"),                     // no whole header
+      Hex("01 00 00 00 00"),               // another protocol version
+      Hex("00 07 00 00 00"),               // nobody owns property 7
+      Hex("00 00 00 01 00 de ad be ef"),   // does not decompress: the plug-in throws
+      good,                                // and the next packet still arrives
+  };
+  int taken = 0;
+  for (const auto& e : events) taken += peernet::ReceivePacket(config, session, e) ? 1 : 0;
+  EXPECT_EQ(taken, 1);
+  ASSERT_EQ(host.received.size(), 1u);
+  EXPECT_EQ(host.received[0].contents, LogoutBody());
+  ASSERT_EQ(log.lines.size(), 4u);
+  EXPECT_EQ(log.lines[0].rfind("Parse MsgPackest Error :", 0), 0u);
+  EXPECT_NE(log.lines[0].find("消息Data 没有完整的消息头"), std::string::npos);
+  EXPECT_NE(log.lines[1].find("消息版本不一致：1 Loacal:0"), std::string::npos);
+  EXPECT_EQ(log.lines[2], "No NetMsgProcessPluginBase By msgProperty:7");
+  EXPECT_EQ(log.lines[3].rfind("ReceveProcess error:", 0), 0u);
+  // Every packet whose header parsed is counted, with its whole length.
+  EXPECT_EQ(session->Statistics()->ReceiveAllPackets, 3);
+  EXPECT_EQ(session->Statistics()->ReceiveDataPackets, 2);
+  EXPECT_EQ(session->Statistics()->ReceiveDataBytes, static_cast<std::int64_t>(9 + good.size()));
 }
 
 }  // namespace
