@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +20,7 @@ class Probe : public peernet::NetMsgProcessPluginBase {
   void Release() override { calls_.push_back("release " + std::to_string(property_)); }
   std::uint8_t GetNetProperty() const override { return property_; }
 
- private:
+ protected:
   std::uint8_t property_;
   std::vector<std::string>& calls_;
 };
@@ -119,6 +120,40 @@ TEST(NetConfigurationTest, ChoosingTheSendingCompressor) {
       EXPECT_STREQ(e.what(), c.text);
     }
     EXPECT_EQ(config.GetSendCompressFunction(), config.GetCompressFunction(0));  // unchanged
+  }
+}
+
+}  // namespace
+
+#include "peernet/side_configurations.h"
+
+namespace {
+
+class Switchable : public Probe, public peernet::ISwitchablePlugin {
+ public:
+  using Probe::Probe;
+  void SetEnable(bool enable) override {
+    enabled = enable;
+    calls_.push_back("switch " + std::to_string(property_));
+  }
+  std::optional<bool> enabled;
+};
+
+TEST(ClientConfigurationTest, PingAndReconnectStayOffUnlessEnabled) {
+  std::vector<std::string> calls;
+  for (bool on : {false, true}) {
+    peernet::ClientConfiguration config(nullptr);
+    auto ping = std::make_shared<Switchable>(4, calls);
+    auto reconnect = std::make_shared<Switchable>(99, calls);
+    config.AddPlugin(ping).AddPlugin(reconnect);
+    if (on) config.EnablePing().EnableReconnect();
+    EXPECT_EQ(config.GetReconnectPlugin(), reconnect.get());
+    calls.clear();
+    peernet_test::FakeHost host(config);
+    config.Init(host);
+    EXPECT_EQ(ping->enabled, on);
+    EXPECT_EQ(reconnect->enabled, on);
+    EXPECT_EQ(calls, (std::vector<std::string>{"switch 4", "switch 99", "init 4", "init 99"}));
   }
 }
 

@@ -33,6 +33,23 @@ struct Item {
   friend bool operator==(const Item&, const Item&) = default;
 };
 
+struct Login2Server : peernet::INetSerializable {
+  std::int32_t loginType = 0;
+  std::string key;
+  std::string password;
+  void Serialize(peernet::NetDataWriter& w) const override {
+    w.Put(loginType);
+    w.Put(key);
+    w.Put(password);
+  }
+  void Deserialize(peernet::NetDataReader& r) override {
+    loginType = r.GetInt();
+    key = r.GetString();
+    password = r.GetString();
+  }
+};
+BOOST_DESCRIBE_STRUCT(Login2Server, (peernet::INetSerializable), ())
+
 // One field of every kind the wire has.
 struct EveryKind : peernet::INetSerializable {
   bool flag = false;
@@ -147,6 +164,7 @@ class SerializerTest : public ::testing::Test {
     registry.Register<msg::Logout2Server>();
     registry.Register<msg::EveryKind>();
     registry.Register<msg::Derived2Client>();
+    registry.Register<msg::Login2Server>();
     serializer.Init(peernet::ByteOrder::BigEndian);
   }
   NetCustomSerializer serializer;
@@ -173,6 +191,21 @@ TEST_F(SerializerTest, BodyIsTheSimpleNameThenTheFields) {
   auto again = serializer.Deserialize(serializer.Serialize("Derived2Client", &derived), type);
   ASSERT_NE(dynamic_cast<msg::Derived2Client*>(again.get()), nullptr);
   EXPECT_EQ(dynamic_cast<msg::Derived2Client&>(*again).extra, 7);
+}
+
+TEST_F(SerializerTest, GoldenBodyOfAMessageWithFields) {
+  msg::Login2Server login;
+  login.key = "705928";
+  const auto body = serializer.Serialize(serializer.GetMsgType(login), &login);
+  EXPECT_EQ(ToHex(body),
+            "00 00 00 0c 4c 6f 67 69 6e 32 53 65 72 76 65 72 "  // "Login2Server"
+            "00 00 00 00 "                                      // loginType 0
+            "00 00 00 06 37 30 35 39 32 38 "                    // key "705928"
+            "00 00 00 00");                                     // no password
+  peernet::NetCustomSerializer little;
+  little.Init(peernet::ByteOrder::LittleEndian);
+  const auto littleBody = little.Serialize("Login2Server", &login);
+  EXPECT_EQ(ToHex(std::span(littleBody).first(4)), "0c 00 00 00");
 }
 
 TEST_F(SerializerTest, EveryFieldKindRoundTripsInBothOrders) {
