@@ -15,7 +15,7 @@ using Key = std::vector<std::uint8_t>;
 
 // The key for `index` from the attributes, deriving and storing it when the index changed. The caller
 // holds the session's attribute lock.
-Key PasswordLocked(SessionAttributes& attrs, std::int32_t index) {
+Key PasswordLocked(SessionAttributes& attrs, std::int32_t index, const Rc4KeySettings& settings) {
   const std::any* stored = attrs.Find(MsgEncryptionRC4::Key_Index);
   const std::any* key = attrs.Find(MsgEncryptionRC4::Key_Password);
   if (stored && key) {
@@ -23,7 +23,7 @@ Key PasswordLocked(SessionAttributes& attrs, std::int32_t index) {
     const auto* storedKey = std::any_cast<Key>(key);
     if (storedIndex && storedKey && *storedIndex != 0 && *storedIndex == index) return *storedKey;
   }
-  Key fresh = MsgEncryptionRC4::GetRandomKey(cipher_settings::kRc4KeyLength, index);
+  Key fresh = MsgEncryptionRC4::GetRandomKey(cipher_settings::kRc4KeyLength, index, settings);
   attrs.Set(MsgEncryptionRC4::Key_Index, index);
   attrs.Set(MsgEncryptionRC4::Key_Password, fresh);
   return fresh;
@@ -33,18 +33,26 @@ Key PasswordLocked(SessionAttributes& attrs, std::int32_t index) {
 
 MsgEncryptionRC4::MsgEncryptionRC4(int securityLevel) : MsgEncryptionBase(securityLevel) {}
 
-std::vector<std::uint8_t> MsgEncryptionRC4::GetRandomKey(int n, std::int32_t seed) {
+std::vector<std::uint8_t> MsgEncryptionRC4::GetRandomKey(int n, std::int32_t seed, const Rc4KeySettings& settings) {
+  if (settings.alphabet.empty()) throw std::invalid_argument("RC4 key alphabet is empty");
   FixRandom random(seed);
+  random.SetFixRandomParm(settings.randomA, settings.randomB, settings.randomC);
   std::vector<std::uint8_t> key;
   key.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
-  const auto size = static_cast<std::int32_t>(cipher_settings::kRc4KeyAlphabet.size());
-  for (int i = 0; i < n; ++i)
-    key.push_back(static_cast<std::uint8_t>(cipher_settings::kRc4KeyAlphabet[random.GetFixRandom() % size]));
+  const auto size = static_cast<std::int32_t>(settings.alphabet.size());
+  for (int i = 0; i < n; ++i) key.push_back(static_cast<std::uint8_t>(settings.alphabet[random.GetFixRandom() % size]));
   return key;
 }
 
-std::vector<std::uint8_t> MsgEncryptionRC4::GetPassword(Session& session, std::int32_t index) {
-  return session.WithAttributes([&](SessionAttributes& attrs) { return PasswordLocked(attrs, index); });
+std::vector<std::uint8_t> MsgEncryptionRC4::GetPassword(Session& session, std::int32_t index) const {
+  return session.WithAttributes([&](SessionAttributes& attrs) { return PasswordLocked(attrs, index, settings_); });
+}
+
+void MsgEncryptionRC4::SetKeySettings(Rc4KeySettings settings) {
+  if (settings.alphabet.empty() || settings.alphabet.size() > 0x7FFFFFFF)
+    throw std::invalid_argument("RC4 key alphabet must not be empty");
+  if (settings.randomC == 0) throw std::invalid_argument("FixRandom: the modulus must not be 0");
+  settings_ = std::move(settings);
 }
 
 std::vector<std::uint8_t> MsgEncryptionRC4::Encrypt(std::span<const std::uint8_t> pwd,
@@ -60,11 +68,12 @@ std::vector<std::uint8_t> MsgEncryptionRC4::Encryption(Session& session, std::sp
     if (storedIndex == nullptr) {
       const int second = secondSource_ ? secondSource_() : NetClock::LocalSecond();
       FixRandom random(second);
+      random.SetFixRandomParm(settings_.randomA, settings_.randomB, settings_.randomC);
       index = random.GetFixRandom() % cipher_settings::kKeyIndexRange + 1;
     } else {
       index = *storedIndex;
     }
-    return PasswordLocked(attrs, index);
+    return PasswordLocked(attrs, index, settings_);
   });
   std::vector<std::uint8_t> out(4);
   FastBitConverter::Store<std::uint32_t>(out.data(), static_cast<std::uint32_t>(index), byteOrder_);

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "peernet/byte_order.h"
+#include "peernet/cipher_settings.h"
 #include "peernet/session.h"
 
 namespace peernet {
@@ -32,6 +34,15 @@ class MsgEncryptionBase {
   virtual void Release() {}
 };
 
+// The shared settings a key is derived with; the defaults are those of cipher_settings.h. Peers that
+// agree on other values can set them, so the key material need not stay the built-in one.
+struct Rc4KeySettings {
+  std::string alphabet{cipher_settings::kRc4KeyAlphabet};
+  std::int32_t randomA = cipher_settings::kRandomA;
+  std::int32_t randomB = cipher_settings::kRandomB;
+  std::int32_t randomC = cipher_settings::kRandomC;
+};
+
 class MsgEncryptionRC4 final : public MsgEncryptionBase {
  public:
   static constexpr std::string_view Key_Index = "rc4_Index";
@@ -45,9 +56,13 @@ class MsgEncryptionRC4 final : public MsgEncryptionBase {
   std::vector<std::uint8_t> Decryption(Session& session, std::span<const std::uint8_t> datas) override;
 
   // The key of `index`: `n` characters of the alphabet chosen by FixRandom(seed), as their bytes.
-  static std::vector<std::uint8_t> GetRandomKey(int n, std::int32_t seed);
+  static std::vector<std::uint8_t> GetRandomKey(int n, std::int32_t seed, const Rc4KeySettings& settings = {});
   // The session's stored key when it belongs to `index`, else the key of `index`, stored with it.
-  static std::vector<std::uint8_t> GetPassword(Session& session, std::int32_t index);
+  std::vector<std::uint8_t> GetPassword(Session& session, std::int32_t index) const;
+
+  // Throws std::invalid_argument for an empty alphabet or a modulus of 0.
+  void SetKeySettings(Rc4KeySettings settings);
+  const Rc4KeySettings& KeySettings() const { return settings_; }
 
   static std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> pwd, std::span<const std::uint8_t> data);
   static std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> pwd, std::span<const std::uint8_t> data) {
@@ -60,6 +75,7 @@ class MsgEncryptionRC4 final : public MsgEncryptionBase {
  private:
   ByteOrder byteOrder_ = ByteOrder::BigEndian;
   std::function<int()> secondSource_;
+  Rc4KeySettings settings_;
 };
 
 }  // namespace peernet

@@ -194,3 +194,34 @@ TEST_F(Rc4SessionTest, SendAndReceiveThreadsShareOneSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rc4KeySettingsTest, BothEndsMustShareTheSettings) {
+  peernet::Rc4KeySettings other;
+  other.alphabet = "ABCDEFGHIJ";
+  other.randomA = 48271;
+  other.randomB = 0;
+  other.randomC = 2147483647;
+
+  MsgEncryptionRC4 a, b, stock;
+  a.SetKeySettings(other);
+  b.SetKeySettings(other);
+  a.SetSecondSource([] { return 3; });
+  Session sa(1), sb(2), sc(3);
+  const auto packet = a.Encryption(sa, Bytes("shared settings"));
+  EXPECT_EQ(b.Decryption(sb, packet), Bytes("shared settings"));
+  EXPECT_NE(stock.Decryption(sc, packet), Bytes("shared settings"));  // the built-in settings differ
+  const auto key = MsgEncryptionRC4::GetRandomKey(16, 5, other);
+  for (auto ch : key) EXPECT_NE(other.alphabet.find(static_cast<char>(ch)), std::string::npos);
+
+  peernet::Rc4KeySettings empty;
+  empty.alphabet.clear();
+  EXPECT_THROW(a.SetKeySettings(empty), std::invalid_argument);
+  peernet::Rc4KeySettings zero;
+  zero.randomC = 0;
+  EXPECT_THROW(a.SetKeySettings(zero), std::invalid_argument);
+  EXPECT_EQ(a.KeySettings().alphabet, "ABCDEFGHIJ");  // unchanged by the refused settings
+}
+
+}  // namespace
