@@ -25,7 +25,7 @@ asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
 bench: build
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/*/*_bench; do echo "== $$b"; $$b; done
 
 # Builds the libFuzzer targets (preset fuzz) and runs each for FUZZ_SECONDS from its committed seeds;
 # what a run discovers goes to build/fuzz/corpus/<target>, never into the committed seeds.

@@ -1,6 +1,8 @@
 #include "core/application_manager.h"
 
 #include "core/application_status_manager.h"
+#include "core/global_logic.h"
+#include "core/timer.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
@@ -53,11 +55,11 @@ void ApplicationManager::AppLaunch() {
   SetResourceLoadType(useCacheWhenLoadResource);
   if (slots.ui_manager_init) slots.ui_manager_init();
   ApplicationStatusManager::Init();
-  if (slots.timer_init) slots.timer_init();
+  Timer::Init();
   if (slots.ad_manager_init) slots.ad_manager_init();
   if (slots.audio_init) slots.audio_init();
   if (slots.http_time_init) slots.http_time_init(*this);
-  if (slots.global_logic_manager_init) slots.global_logic_manager_init();
+  GlobalLogicManager::Init();
   InitGlobalLogic();
   ApplicationStatusManager::EnterStatus(m_Status, true);
   if (!s_OnApplicationModuleInitEnd.Empty()) s_OnApplicationModuleInitEnd.Raise();
@@ -72,11 +74,11 @@ void ApplicationManager::AppLaunchBackUp() {
   SetResourceLoadType(useCacheWhenLoadResource);
   if (slots.audio_init) slots.audio_init();
   if (slots.memory_manager_init) slots.memory_manager_init();
-  if (slots.timer_init) slots.timer_init();
+  Timer::Init();
   if (slots.input_manager_init) slots.input_manager_init();
   if (slots.ui_manager_init) slots.ui_manager_init();
   ApplicationStatusManager::Init();
-  if (slots.global_logic_manager_init) slots.global_logic_manager_init();
+  GlobalLogicManager::Init();
   if (AppMode() == core::AppMode::Release) {
     if (slots.log_init) slots.log_init(false);
     if (slots.sdk_manager_init) slots.sdk_manager_init();
@@ -105,10 +107,8 @@ void ApplicationManager::SetResourceLoadType(bool useCache) {
 }
 
 void ApplicationManager::InitGlobalLogic() {
-  auto& slot = Slots().global_logic_init;
   // The list is read afresh for each name.
-  for (std::size_t i = 0; i < m_globalLogic.size(); ++i)
-    if (slot) slot(m_globalLogic[i]);
+  for (std::size_t i = 0; i < m_globalLogic.size(); ++i) GlobalLogicManager::InitLogic(m_globalLogic[i]);
 }
 
 void ApplicationManager::OnFrame() {

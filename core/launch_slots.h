@@ -14,12 +14,9 @@ struct LaunchSlots {
   std::function<void()> gui_console_init;                                 // on-screen console and FPS counter
   std::function<void(bool use_assets_bundle, bool use_cache)> resource_initialize;  // resource facade
   std::function<void()> ui_manager_init;                                  // window manager
-  std::function<void()> timer_init;                                       // timers
   std::function<void()> ad_manager_init;                                  // advert scheduler
   std::function<void()> audio_init;                                       // audio playback
   std::function<void(ApplicationManager& host)> http_time_init;           // web-time check
-  std::function<void()> global_logic_manager_init;                        // global logic registry
-  std::function<void(const std::string& name)> global_logic_init;         // one global logic object
 
   // The alternative launch adds these.
   std::function<void()> memory_manager_init;

@@ -2,6 +2,7 @@
 
 #include "core/application_manager.h"
 #include "core/application_status.h"
+#include "core/global_logic.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -10,6 +11,7 @@ void RegisterCoreTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
+  registry.Register<IApplicationGlobalLogic>();
 }
 
 }  // namespace core

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,12 @@ class Multicast {
   using Function = std::function<void(Args...)>;
 
   Multicast() = default;
+  // A chain of one handler without identity, from any callable: `TimerCallBack cb = [](auto) { ... };`.
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Multicast> && std::is_invocable_v<F&, Args...>)
+  Multicast(F&& fn) {  // NOLINT: implicit on purpose, so call sites can pass a lambda
+    Add(Function(std::forward<F>(fn)));
+  }
   Multicast(const Multicast& other) : list_(other.list_ ? std::make_shared<List>(*other.list_) : nullptr) {}
   Multicast& operator=(const Multicast& other) {
     if (this != &other) Replace(other.list_ ? std::make_shared<List>(*other.list_) : nullptr);
@@ -113,6 +120,38 @@ class Multicast {
       }
     }
     return false;  // it was bound to an object that is gone
+  }
+
+  // Removes, for each handler of `other` from its last to its first, the most recently added equal one
+  // (the `a -= b` of combined callbacks). False when none was found.
+  bool Remove(const Multicast& other) {
+    if (!other.list_) return false;
+    bool any = false;
+    for (std::size_t i = other.list_->size(); i-- > 0;) any |= Remove((*other.list_)[i].id);
+    return any;
+  }
+
+  // The identities of the handlers, in order.
+  std::vector<HandlerId> Ids() const {
+    std::vector<HandlerId> ids;
+    if (list_)
+      for (const auto& e : *list_) ids.push_back(e.id);
+    return ids;
+  }
+  // Two chains are equal when they hold equal handlers in the same order.
+  bool SameHandlers(const Multicast& other) const { return Ids() == other.Ids(); }
+
+  // Calls each live handler through `call(handler)`, over the list as it stood now: lets a caller guard every
+  // handler on its own.
+  template <class Call>
+  void ForEachHandler(Call&& call) const {
+    if (!list_) return;
+    const List* snapshot = list_.get();
+    RaiseScope scope(*this);
+    for (const auto& e : *snapshot) {
+      if (e.weak && e.life.expired()) continue;
+      call(e.fn);
+    }
   }
 
   // Appends every handler of another chain (the `a += b` of combined callbacks).

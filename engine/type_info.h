@@ -16,6 +16,18 @@
 //
 // Cross-type links (field types, element, key) are function pointers (`field.type()`), resolved when
 // called, so a type may refer to itself (a node with a vector of nodes).
+//
+// Walking an object in place, as a mapper does:
+//   void Walk(void* object, const TypeInfo& type) {
+//     for (const FieldInfo& f : type.Fields()) {
+//       void* at = f.Address(object);
+//       const TypeInfo& t = f.type();
+//       if (t.kind == TypeKind::Class) Walk(at, t);
+//       if (t.kind == TypeKind::List) for (size_t i = 0; i < t.list->size(at); ++i) ... t.list->at(at, i)
+//       if (t.kind == TypeKind::Pointer) if (Pointee p = t.pointer->get(at); p.address) Walk(p.address, *p.type);
+//     }
+//     for (const PropertyInfo* p : type.AllProperties()) ... p->Get(type.Upcast(object, *p->owner))
+//   }
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +38,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/type_name.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -45,7 +58,13 @@ enum class TypeKind : std::uint8_t {
   Pointer,   // std::shared_ptr<element>; the pointee may be of a derived class
   Object,    // engine::Value: a field of unknown type
   Callback,  // std::function or engine::Multicast: never written by the mappers
+  Opaque,    // a type declared opaque (kOpaqueType): copied and stored, never looked into
 };
+
+// Declares a type that fields may hold but the mappers do not look into (an engine object handle):
+//   template <> inline constexpr bool engine::kOpaqueType<engine::ObjectHandle> = true;
+template <class T>
+inline constexpr bool kOpaqueType = false;
 
 std::string_view TypeKindName(TypeKind kind);
 
@@ -168,6 +187,12 @@ struct PointerOps {
   void (*reset)(void* pointer);
 };
 
+struct BaseLink {
+  const TypeInfo* type = nullptr;
+  void* (*upcast)(void* object) = nullptr;  // from the derived object to this base part
+  std::size_t fields_begin = 0;             // where this base's fields start in the derived list
+};
+
 struct TypeInfo {
   TypeInfo() = default;
   TypeInfo(const TypeInfo&) = delete;
@@ -184,12 +209,16 @@ struct TypeInfo {
   bool is_abstract = false;
   bool is_polymorphic = false;
   bool nothrow_move = false;  // small types that move without throwing live inside a Value
+  bool trivially_destructible = false;
 
-  // Class chain (single inheritance: the first described base).
+  // Class bases, the public ones named in the description, in declaration order. `base` is the first:
+  // the chain that single-inheritance code walks ("has a base class", derived-first order). Further
+  // bases (interfaces) count for IsA, Upcast, the field list and member lookup.
   const TypeInfo* base = nullptr;
-  void* (*upcast)(void* object) = nullptr;  // to the direct base
+  void* (*upcast)(void* object) = nullptr;  // to `base`
+  std::vector<BaseLink> bases;
 
-  std::vector<FieldInfo> fields;  // all fields, base first, each class in declaration order
+  std::vector<FieldInfo> fields;  // all fields: each base's list in base order, then this class's own
   std::size_t own_fields_begin = 0;
   std::vector<PropertyInfo> properties;  // declared on this type, in registration order
   std::vector<MethodInfo> methods;       // declared on this type, in registration order
@@ -214,21 +243,23 @@ struct TypeInfo {
   void* (*new_copy)(const void* from) = nullptr;
   void (*delete_object)(void* object) = nullptr;
 
-  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other`
-  // The address of the `to` part of an object of this type, or null when this type is not a `to`.
+  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other` through any base
+  // The address of the `to` part of the object of this type at `object`; null when this type is not a
+  // `to` (or `object` is null).
   void* Upcast(void* object, const TypeInfo& to) const;
   bool Creatable() const { return new_default != nullptr; }
 
   std::span<const FieldInfo> Fields() const { return fields; }
   std::span<const FieldInfo> OwnFields() const { return std::span(fields).subspan(own_fields_begin); }
-  // Fields with the most derived class first, each class in declaration order.
+  // Fields with the most derived class first, then each base's fields (derived first) in base order.
   std::vector<const FieldInfo*> FieldsDerivedFirst() const;
   const FieldInfo* FindField(std::string_view field_name) const;
 
-  // Properties of this class and its bases, base first; each takes an address of its owner.
+  // Properties of this class and its bases, bases first; each takes an address of its owner.
   std::vector<const PropertyInfo*> AllProperties() const;
-  const PropertyInfo* FindProperty(std::string_view property_name) const;  // this class, then bases
-  const MethodInfo* FindMethod(std::string_view method_name) const;        // first of that name
+  // This class first, then its bases in order (depth first); the first of that name.
+  const PropertyInfo* FindProperty(std::string_view property_name) const;
+  const MethodInfo* FindMethod(std::string_view method_name) const;
 
   bool HasAttribute(std::string_view attribute) const { return engine::HasAttribute(attributes, attribute); }
   const Attribute* FindAttribute(std::string_view attribute) const {
@@ -244,11 +275,57 @@ struct TypeInfo {
 };
 
 namespace detail {
-std::string DemangledName(const std::type_info& id);
-std::string SimpleNameOf(std::string_view full_name);
 // The registered type of exactly this typeid, or null (used to find a pointee's dynamic type).
 const TypeInfo* FindRegisteredType(const std::type_info& id);
 }  // namespace detail
+
+// Value's small inline members that need a complete TypeInfo (value.h includes this header).
+namespace detail {
+// Whether a Value keeps an object of `type` inline; the same rule as kFitsInValue<T>.
+inline bool FitsInValue(const TypeInfo& type) noexcept {
+  return type.size <= kValueInlineSize && type.align <= kValueInlineAlign && type.nothrow_move;
+}
+}  // namespace detail
+
+inline bool Value::IsInline() const noexcept { return detail::FitsInValue(*type_); }
+
+inline void* Value::Data() noexcept {
+  if (type_ == nullptr) return nullptr;
+  return IsInline() ? static_cast<void*>(inline_) : heap_;
+}
+inline const void* Value::Data() const noexcept { return const_cast<Value*>(this)->Data(); }
+
+inline void Value::Destroy() noexcept {
+  if (IsInline()) {
+    if (!type_->trivially_destructible) type_->destroy(inline_);
+  } else {
+    type_->delete_object(heap_);
+  }
+  type_ = nullptr;
+}
+
+inline void Value::MoveFrom(Value& other) noexcept {
+  if (other.type_ == nullptr) return;
+  if (other.IsInline()) {
+    other.type_->move_construct(inline_, other.inline_);
+    type_ = other.type_;
+    other.Destroy();
+  } else {
+    heap_ = other.heap_;
+    type_ = other.type_;
+    other.type_ = nullptr;
+  }
+}
+
+inline Value::Value(Value&& other) noexcept { MoveFrom(other); }
+
+inline Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    MoveFrom(other);
+  }
+  return *this;
+}
 
 }  // namespace engine
 

@@ -70,18 +70,19 @@ std::vector<const TypeInfo*> TypeRegistry::DerivedFrom(const TypeInfo& base) con
   return out;
 }
 
-void* TypeRegistry::CreateAs(std::string_view name, const TypeInfo& base, bool base_deletes, std::string* why) const {
-  auto fail = [why](const char* reason) -> void* {
-    if (why) *why = reason;
-    return nullptr;
+TypeRegistry::Made TypeRegistry::CreateAs(std::string_view name, const TypeInfo& base, bool base_deletes,
+                                          std::string* why) const {
+  auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return Made{};
   };
   const TypeInfo* type = Find(name);
   if (!type) return fail("no registered type has that name");
   if (!type->Creatable()) return fail("the type is abstract or has no default constructor");
-  if (!type->IsA(base)) return fail(("the type is not a " + base.full_name).c_str());
+  if (!type->IsA(base)) return fail("the type is not a " + base.full_name);
   if (type != &base && !base_deletes) return fail("the base type has no virtual destructor");
   void* object = type->new_default();
-  return type->Upcast(object, base);
+  return Made{object, type->Upcast(object, base), type};
 }
 
 void TypeRegistry::ThrowCreateFailed(std::string_view name, const std::string& why) {

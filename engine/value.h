@@ -10,7 +10,8 @@
 // Access is exact: As<int>() on a Value holding an int64 throws. The one widening is the class chain:
 // a Value holding a Derived answers TryGet<Base>() with its Base part.
 //
-// This header and engine/type_info.h are one family; include either.
+// This header and engine/type_info.h are one family; include either. The few inline members that need a
+// complete TypeInfo (Data, moves, destruction) are defined at the end of type_info.h.
 
 #include <cstddef>
 #include <new>
@@ -45,12 +46,16 @@ class Value {
   Value() noexcept = default;
 
   // Any supported type. Text-like arguments (const char*, string literals, std::string_view) become
-  // std::string, so Value("abc").As<std::string>() works.
+  // std::string, so Value("abc").As<std::string>() works; nullptr and a null C string give the empty Value.
   template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, Value>)
   Value(T&& x) {  // NOLINT: implicit on purpose, event and call sites read better without wrapping
     using D = std::remove_cvref_t<T>;
-    if constexpr (std::is_convertible_v<T, std::string_view> && !std::is_same_v<D, std::string>) {
+    if constexpr (std::is_null_pointer_v<D>) {
+      // nullptr is the empty Value.
+    } else if constexpr (std::is_pointer_v<D> && std::is_convertible_v<T, std::string_view>) {
+      if (x != nullptr) Emplace<std::string>(std::string_view(x));  // a null C string is the empty Value
+    } else if constexpr (std::is_convertible_v<T, std::string_view> && !std::is_same_v<D, std::string>) {
       Emplace<std::string>(std::string_view(x));
     } else {
       Emplace<D>(std::forward<T>(x));

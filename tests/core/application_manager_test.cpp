@@ -10,6 +10,14 @@ namespace launch_test {
 
 std::vector<std::string>* g_trace = nullptr;
 
+struct LogicA : core::IApplicationGlobalLogic {
+  void Init() override { g_trace->push_back("logic:LogicA"); }
+  void Update() override { g_trace->push_back("logic.update"); }
+};
+struct LogicB : core::IApplicationGlobalLogic {
+  void Init() override { g_trace->push_back("logic:LogicB"); }
+};
+
 struct FirstStatus : core::IApplicationStatus {
   void OnEnterStatus() override { g_trace->push_back("status.enter"); }
   void EnterStatusTestData() override { g_trace->push_back("status.testdata"); }
@@ -17,6 +25,8 @@ struct FirstStatus : core::IApplicationStatus {
 };
 
 BOOST_DESCRIBE_STRUCT(FirstStatus, (core::IApplicationStatus), ())
+BOOST_DESCRIBE_STRUCT(LogicA, (core::IApplicationGlobalLogic), ())
+BOOST_DESCRIBE_STRUCT(LogicB, (core::IApplicationGlobalLogic), ())
 
 }  // namespace launch_test
 
@@ -32,6 +42,8 @@ class LaunchTest : public testing_support::CoreFixture {
   LaunchTest() {
     g_trace = &trace;
     engine::TypeRegistry::Instance().Register<FirstStatus>();
+    engine::TypeRegistry::Instance().Register<LogicA>();
+    engine::TypeRegistry::Instance().Register<LogicB>();
   }
   ~LaunchTest() override { g_trace = nullptr; }
 
@@ -50,12 +62,11 @@ class LaunchTest : public testing_support::CoreFixture {
       trace.push_back(std::string("resources(") + (bundle ? "bundle" : "resources") + "," + (cache ? "cache" : "nocache") + ")");
     };
     s.ui_manager_init = note("ui");
-    s.timer_init = subscribe("timer");
+    // A timer waiting from before the launch shows where the timers' step sits in the chain.
+    core::Timer::CallBackOfIntervalTimer(0, [this](core::TimerArgs) { trace.push_back("timer.update"); });
     s.ad_manager_init = subscribe("ad");
     s.audio_init = note("audio");
     s.http_time_init = [this](ApplicationManager&) { trace.push_back("httptime"); };
-    s.global_logic_manager_init = subscribe("logic");
-    s.global_logic_init = [this](const std::string& name) { trace.push_back("logic:" + name); };
     s.memory_manager_init = note("memory");
     s.input_manager_init = note("input");
     s.log_init = [this](bool open) { trace.push_back(open ? "log(on)" : "log(off)"); };
@@ -82,8 +93,8 @@ class LaunchTest : public testing_support::CoreFixture {
 TEST_F(LaunchTest, LiveLaunchRunsInItsOrder) {
   FillSlots();
   auto& app = Launch(Entry(AppMode::QA));
-  EXPECT_EQ(trace, (std::vector<std::string>{"console.init", "resources(resources,cache)", "ui", "timer.init", "ad.init",
-                                             "audio", "httptime", "logic.init", "logic:LogicA", "logic:LogicB",
+  EXPECT_EQ(trace, (std::vector<std::string>{"console.init", "resources(resources,cache)", "ui", "ad.init",
+                                             "audio", "httptime", "logic:LogicA", "logic:LogicB",
                                              "status.enter", "init-end"}));
   EXPECT_TRUE(app.Owner().SurvivesSceneLoads());
   EXPECT_EQ(app.Owner().Name(), "ApplicationManager");
@@ -118,7 +129,7 @@ TEST_F(LaunchTest, EmptyFirstStatusEntersNothingButEndsTheLaunch) {
 
 TEST_F(LaunchTest, LaunchRunsWithEveryServiceSlotEmpty) {
   Launch(Entry(AppMode::QA));
-  EXPECT_EQ(trace, std::vector<std::string>{"status.enter"});
+  EXPECT_EQ(trace, (std::vector<std::string>{"logic:LogicA", "logic:LogicB", "status.enter"}));
   Frames(2);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "status.update"), 2);
 }
@@ -148,9 +159,7 @@ TEST_F(LaunchTest, ModeComesFromThePreference) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pref ? c.pref : "(none)");
-    world = std::make_unique<engine::World>();
-    ApplicationManager::ResetForTests();
-    core::ApplicationStatusManager::ResetForTests();
+    Restart();
     engine::PlayerPrefs::DeleteAll();
     if (c.pref) engine::PlayerPrefs::SetString("AppMode", c.pref);
     engine::Application::SetPlatform(c.platform);
@@ -215,21 +224,18 @@ TEST_F(LaunchTest, AlternativeLaunchOrders) {
   };
   const Case cases[] = {
       {AppMode::Release,
-       {"resources(resources,cache)", "audio", "memory", "timer.init", "input", "ui", "logic.init", "log(off)", "sdk",
+       {"resources(resources,cache)", "audio", "memory", "input", "ui", "log(off)", "sdk",
         "logic:LogicA", "logic:LogicB", "status.enter", "language", "init-end"}},
       {AppMode::QA,
-       {"resources(resources,cache)", "audio", "memory", "timer.init", "input", "ui", "logic.init", "console.init",
+       {"resources(resources,cache)", "audio", "memory", "input", "ui", "console.init",
         "replay(quick)", "sdk", "logic:LogicA", "logic:LogicB", "status.testdata", "status.enter", "language",
         "init-end"}},
   };
   for (const auto& c : cases) {
-    world = std::make_unique<engine::World>();
-    ApplicationManager::ResetForTests();
-    core::ApplicationStatusManager::ResetForTests();
+    Restart();
     // An entry object whose creation does nothing: the launch under test is called by hand.
     auto& app = Launch(Entry(c.mode, ""));
-    ApplicationManager::ResetForTests();
-    core::ApplicationStatusManager::ResetForTests();
+    ResetCore();
     FillSlots();
     trace.clear();
     app.m_Status = "FirstStatus";

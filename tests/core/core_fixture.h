@@ -10,6 +10,9 @@
 #include "../support/temp_dir.h"
 #include "core/application_manager.h"
 #include "core/application_status_manager.h"
+#include "core/global_event.h"
+#include "core/global_logic.h"
+#include "core/timer.h"
 #include "engine/application.h"
 #include "engine/player_prefs.h"
 #include "engine/world.h"
@@ -22,15 +25,27 @@ class CoreFixture : public ::testing::Test {
     engine::Application::ResetForTests();
     engine::Application::SetDataRoot(dir.Path());
     engine::PlayerPrefs::Reload();
-    core::ApplicationManager::ResetForTests();
-    core::ApplicationStatusManager::ResetForTests();
+    ResetCore();
   }
   ~CoreFixture() override {
     world.reset();
-    core::ApplicationManager::ResetForTests();
-    core::ApplicationStatusManager::ResetForTests();
+    ResetCore();
     engine::PlayerPrefs::Reload();
     engine::Application::ResetForTests();
+  }
+
+  static void ResetCore() {
+    core::ApplicationManager::ResetForTests();
+    core::ApplicationStatusManager::ResetForTests();
+    core::GlobalEvent::ResetForTests();
+    core::GlobalLogicManager::ResetForTests();
+    core::Timer::ResetForTests();
+  }
+  // A new world and a clean framework in the middle of a test.
+  void Restart() {
+    world.reset();
+    world = std::make_unique<engine::World>();
+    ResetCore();
   }
 
   // Makes the entry object as the first scene would: fields set first, then added (which launches).

@@ -180,9 +180,7 @@ TEST_F(StatusMachineTest, ThrowingExitHookDiffersBetweenFadedAndUnfaded) {
   };
   for (const Case& c : {Case{true, "OnExitStatus Exception PlayStatus ", true},
                         Case{false, "EnterStatus Exception PlayStatus ", false}}) {
-    world = std::make_unique<engine::World>();
-    core::ApplicationManager::ResetForTests();
-    ApplicationStatusManager::ResetForTests();
+    Restart();
     auto& slots = ApplicationStatusManager::Slots();
     slots.need_release_memory = [this] {
       trace.push_back("memory.check");

@@ -1,0 +1,93 @@
+#include "core/text_source.h"
+
+#include "core/file_write.h"
+#include "engine/application.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(FileWrite, CreatesFoldersAndReplacesWholly) {
+  coretest::ScratchFolder dir;
+  auto target = dir.path() / "Record" / "deep" / "GameSettingData.json";
+  ASSERT_TRUE(core::WriteFileAtomically(target, std::string(1000, 'a')));
+  ASSERT_TRUE(core::WriteFileAtomically(target, "short"));
+  EXPECT_EQ(coretest::ReadAll(target), "short");  // no tail of the longer file
+  // Nothing but the target is left in the folder.
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(target.parent_path())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(FileWrite, FailuresAreReportedAndLeaveTheOldFile) {
+  coretest::ScratchFolder dir;
+  auto blocker = dir.Write("plain", "x");
+  std::string why;
+  EXPECT_FALSE(core::WriteFileAtomically(blocker / "child.txt", "data", &why));  // a file where a folder must be
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(core::WriteFileAtomically(dir.path(), "data", &why));  // a folder has the name
+
+  if (::geteuid() != 0) {  // root writes anywhere
+    auto locked = dir.path() / "locked";
+    std::filesystem::create_directories(locked);
+    auto file = dir.Write("locked/keep.txt", "old");
+    ::chmod(locked.c_str(), 0500);
+    EXPECT_FALSE(core::WriteFileAtomically(file, "new", &why));
+    ::chmod(locked.c_str(), 0700);
+    EXPECT_EQ(coretest::ReadAll(file), "old");
+  }
+}
+
+TEST(FolderTextSource, PackagedTextsAndPlainFiles) {
+  coretest::ScratchFolder dir;
+  dir.Write("Resources/Config/URLConfig.txt", "{}");
+  core::FolderTextSource source(dir.path());
+  EXPECT_EQ(source.LoadText("config/urlconfig"), "{}");
+  EXPECT_EQ(source.LoadText("Config/URLConfig"), "{}");
+  EXPECT_EQ(source.ReferenceCount("Config/URLConfig"), 2);
+  source.ReleaseText("CONFIG/URLCONFIG", 1);
+  EXPECT_EQ(source.ReferenceCount("config/urlconfig"), 1);
+  source.ReleaseText("config/urlconfig", 5);
+  EXPECT_EQ(source.ReferenceCount("config/urlconfig"), 0);
+  EXPECT_EQ(source.LoadText("Config/Nothing"), std::nullopt);
+  EXPECT_EQ(source.ReferenceCount("Config/Nothing"), 0);
+
+  auto file = dir.path() / "out" / "a.txt";
+  EXPECT_TRUE(source.WriteFile(file, "hello"));
+  EXPECT_EQ(source.ReadFile(file), "hello");
+  EXPECT_EQ(source.ReadFile(dir.path() / "none.txt"), std::nullopt);
+
+  coretest::LogCapture log;
+  EXPECT_FALSE(source.WriteFile(dir.path(), "x"));
+  EXPECT_TRUE(log.Contains("File written fail: " + dir.path().string()));
+}
+
+TEST(TextSourceSeam, SwapsBackings) {
+  coretest::ScratchFolder dir;
+  dir.Write("Resources/a.txt", "from folder");
+  core::TextSource::SetAssetsFolder(dir.path());
+  EXPECT_EQ(core::TextSource::LoadText("a"), "from folder");
+
+  struct Fixed : core::ITextSource {
+    std::optional<std::string> LoadText(std::string_view) override { return "fixed"; }
+    void ReleaseText(std::string_view, int) override {}
+    bool Exists(std::string_view) override { return true; }
+    std::optional<std::string> ReadFile(const std::filesystem::path&) override { return std::nullopt; }
+    bool WriteFile(const std::filesystem::path&, std::string_view) override { return false; }
+  };
+  core::TextSource::Set(std::make_shared<Fixed>());
+  EXPECT_EQ(core::TextSource::LoadText("a"), "fixed");
+  core::TextSource::Set(nullptr);
+  EXPECT_EQ(core::TextSource::LoadText("a"), "from folder");
+  core::TextSource::SetAssetsFolder(std::nullopt);
+  EXPECT_EQ(core::TextSource::AssetsFolder(), std::filesystem::path(engine::Application::DataPath()));
+}
+
+}  // namespace
