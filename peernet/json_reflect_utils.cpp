@@ -72,6 +72,7 @@ std::optional<json::value> ToTree(const TypeInfo& type, const void* object) {
   switch (type.kind) {
     case TypeKind::Void:
     case TypeKind::Callback:
+    case TypeKind::Opaque:  // never looked into
       return std::nullopt;
     case TypeKind::Bool:
       return json::value(*static_cast<const bool*>(object));
@@ -337,6 +338,7 @@ bool ReadInto(const json::value& v, const TypeInfo& type, void* at) {
   switch (type.kind) {
     case TypeKind::Void:
     case TypeKind::Callback:
+    case TypeKind::Opaque:
       return false;
     case TypeKind::Bool:
       if (v.is_bool()) *static_cast<bool*>(at) = v.get_bool();

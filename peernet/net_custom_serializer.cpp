@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "engine/type_name.h"
 #include "engine/type_registry.h"
 #include "peernet/net_configuration.h"
 #include "peernet/net_data_value.h"
@@ -33,7 +34,7 @@ void NetCustomSerializer::Init(ByteOrder byteOrder) {
 std::string NetCustomSerializer::GetMsgType(const INetSerializable& data) const {
   const std::type_info& id = typeid(data);
   if (const engine::TypeInfo* type = engine::detail::FindRegisteredType(id)) return type->name;
-  return engine::detail::SimpleNameOf(engine::detail::DemangledName(id));
+  return std::string(engine::SimpleNameOf(engine::DemangledName(id)));
 }
 
 std::vector<std::uint8_t> NetCustomSerializer::Serialize(std::string_view msgType, const INetSerializable* data) const {
