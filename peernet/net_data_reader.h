@@ -124,7 +124,8 @@ class NetDataReader {
  private:
   // Checks that `width` bytes are readable at the position and returns them; throws std::out_of_range.
   const std::uint8_t* Need(std::size_t width) const {
-    if (position_ < 0 || static_cast<std::int64_t>(dataSize_) - position_ < static_cast<std::int64_t>(width))
+    // One unsigned compare: a negative position turns into a huge one and fails as well.
+    if (std::uint64_t{static_cast<std::uint32_t>(position_)} + width > static_cast<std::uint64_t>(dataSize_))
       ThrowPastEnd();
     return data_.data() + position_;
   }
