@@ -16,11 +16,11 @@ using Key = std::vector<std::uint8_t>;
 // The key for `index` from the attributes, deriving and storing it when the index changed. The caller
 // holds the session's attribute lock.
 Key PasswordLocked(SessionAttributes& attrs, std::int32_t index, const Rc4KeySettings& settings) {
-  const std::any* stored = attrs.Find(MsgEncryptionRC4::Key_Index);
-  const std::any* key = attrs.Find(MsgEncryptionRC4::Key_Password);
+  const engine::Value* stored = attrs.Find(MsgEncryptionRC4::Key_Index);
+  const engine::Value* key = attrs.Find(MsgEncryptionRC4::Key_Password);
   if (stored && key) {
-    const auto* storedIndex = std::any_cast<std::int32_t>(stored);
-    const auto* storedKey = std::any_cast<Key>(key);
+    const auto* storedIndex = stored->TryGet<std::int32_t>();
+    const auto* storedKey = key->TryGet<Key>();
     if (storedIndex && storedKey && *storedIndex != 0 && *storedIndex == index) return *storedKey;
   }
   Key fresh = MsgEncryptionRC4::GetRandomKey(cipher_settings::kRc4KeyLength, index, settings);
@@ -63,8 +63,8 @@ std::vector<std::uint8_t> MsgEncryptionRC4::Encrypt(std::span<const std::uint8_t
 std::vector<std::uint8_t> MsgEncryptionRC4::Encryption(Session& session, std::span<const std::uint8_t> datas) {
   std::int32_t index = 0;
   const Key key = session.WithAttributes([&](SessionAttributes& attrs) {
-    const std::any* stored = attrs.Find(Key_Index);
-    const auto* storedIndex = stored ? std::any_cast<std::int32_t>(stored) : nullptr;
+    const engine::Value* stored = attrs.Find(Key_Index);
+    const auto* storedIndex = stored ? stored->TryGet<std::int32_t>() : nullptr;
     if (storedIndex == nullptr) {
       const int second = secondSource_ ? secondSource_() : NetClock::LocalSecond();
       FixRandom random(second);

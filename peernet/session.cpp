@@ -6,13 +6,13 @@
 
 namespace peernet {
 
-const std::any* SessionAttributes::Find(std::string_view key) const {
+const engine::Value* SessionAttributes::Find(std::string_view key) const {
   for (const auto& [k, v] : entries_)
     if (k == key) return &v;
   return nullptr;
 }
 
-void SessionAttributes::Set(std::string_view key, std::any value) {
+void SessionAttributes::Set(std::string_view key, engine::Value value) {
   for (auto& [k, v] : entries_) {
     if (k == key) {
       v = std::move(value);
@@ -36,13 +36,13 @@ std::vector<std::string> SessionAttributes::Keys() const {
   return keys;
 }
 
-std::any Session::GetAttribute(std::string_view key) const {
+engine::Value Session::GetAttribute(std::string_view key) const {
   std::lock_guard lock(attributes_lock_);
-  const std::any* v = attributes_.Find(key);
-  return v ? *v : std::any{};
+  const engine::Value* v = attributes_.Find(key);
+  return v ? *v : engine::Value{};
 }
 
-void Session::SetAttribute(std::string_view key, std::any value) {
+void Session::SetAttribute(std::string_view key, engine::Value value) {
   std::lock_guard lock(attributes_lock_);
   attributes_.Set(key, std::move(value));
 }

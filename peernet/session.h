@@ -6,7 +6,6 @@
 // key from the send and the receive thread. WithAttributes runs a check-and-store under one hold of
 // the lock, so a pair of attributes is always read and written together.
 
-#include <any>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/value.h"
 #include "peernet/net_statistics.h"
 
 namespace peernet {
@@ -23,14 +23,14 @@ namespace peernet {
 // The attributes of one session, in the order they were first set.
 class SessionAttributes {
  public:
-  const std::any* Find(std::string_view key) const;
-  void Set(std::string_view key, std::any value);
+  const engine::Value* Find(std::string_view key) const;
+  void Set(std::string_view key, engine::Value value);
   bool Remove(std::string_view key);
   bool Contains(std::string_view key) const { return Find(key) != nullptr; }
   std::vector<std::string> Keys() const;
 
  private:
-  std::vector<std::pair<std::string, std::any>> entries_;
+  std::vector<std::pair<std::string, engine::Value>> entries_;
 };
 
 class Session {
@@ -48,9 +48,9 @@ class Session {
   bool CheckReceiveMsgCounter(std::uint32_t counter) const { return receiveMsgCounter < counter; }
   std::uint32_t SetReceiveCounter(std::uint32_t counter) { return receiveMsgCounter = counter; }
 
-  // An empty value when the key is not set.
-  std::any GetAttribute(std::string_view key) const;
-  void SetAttribute(std::string_view key, std::any value);
+  // An empty value when the key is not set. Values are the system's type-erased engine::Value.
+  engine::Value GetAttribute(std::string_view key) const;
+  void SetAttribute(std::string_view key, engine::Value value);
   void RemoveAttribute(std::string_view key);
   bool ContainsAttributeKey(std::string_view key) const;
   std::vector<std::string> GetAttributeKeys() const;

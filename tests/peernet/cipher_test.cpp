@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <any>
 #include <atomic>
 #include <set>
 #include <stdexcept>
@@ -100,8 +99,8 @@ TEST_F(Rc4SessionTest, FirstPacketPicksTheIndexAndLaterPacketsKeepIt) {
   const auto first = sender.Encryption(a, plain);
   // FixRandom(7) gives 865315532; 865315532 mod 999998 + 1 = 317263 = 0x0004d74f.
   EXPECT_EQ(ToHex(std::span(first).first(4)), "00 04 d7 4f");
-  EXPECT_EQ(std::any_cast<std::int32_t>(a.GetAttribute(MsgEncryptionRC4::Key_Index)), 317263);
-  const auto key = std::any_cast<std::vector<std::uint8_t>>(a.GetAttribute(MsgEncryptionRC4::Key_Password));
+  EXPECT_EQ(a.GetAttribute(MsgEncryptionRC4::Key_Index).As<std::int32_t>(), 317263);
+  const auto key = a.GetAttribute(MsgEncryptionRC4::Key_Password).As<std::vector<std::uint8_t>>();
   EXPECT_EQ(std::string(key.begin(), key.end()), "E7feCmEb5ynNnZAy");
   EXPECT_EQ(first.size(), plain.size() + 4);
 
@@ -109,7 +108,7 @@ TEST_F(Rc4SessionTest, FirstPacketPicksTheIndexAndLaterPacketsKeepIt) {
   EXPECT_EQ(second, first);  // same index, fresh RC4 state per packet: same bytes
 
   EXPECT_EQ(receiver.Decryption(b, first), plain);
-  EXPECT_EQ(std::any_cast<std::int32_t>(b.GetAttribute(MsgEncryptionRC4::Key_Index)), 317263);
+  EXPECT_EQ(b.GetAttribute(MsgEncryptionRC4::Key_Index).As<std::int32_t>(), 317263);
   // The receiver now answers with the sender's index, whatever its own clock says.
   const auto reply = receiver.Encryption(b, Bytes("answer"));
   EXPECT_EQ(ToHex(std::span(reply).first(4)), "00 04 d7 4f");
@@ -122,7 +121,7 @@ TEST_F(Rc4SessionTest, IndexStaysInRangeForEverySecond) {
     cipher.SetSecondSource([second] { return second; });
     Session s(second);
     cipher.Encryption(s, Bytes("x"));
-    const auto index = std::any_cast<std::int32_t>(s.GetAttribute(MsgEncryptionRC4::Key_Index));
+    const auto index = s.GetAttribute(MsgEncryptionRC4::Key_Index).As<std::int32_t>();
     EXPECT_GE(index, 1);
     EXPECT_LE(index, 999998);
   }
@@ -135,7 +134,7 @@ TEST_F(Rc4SessionTest, ChangedIndexDecryptsToOtherBytesAndIsFollowed) {
   const auto garbled = receiver.Decryption(b, packet);
   EXPECT_NE(garbled, plain);
   EXPECT_EQ(garbled.size(), plain.size());
-  EXPECT_EQ(std::any_cast<std::int32_t>(b.GetAttribute(MsgEncryptionRC4::Key_Index)), 317262);
+  EXPECT_EQ(b.GetAttribute(MsgEncryptionRC4::Key_Index).As<std::int32_t>(), 317262);
 
   // A received index replaces the stored pair on the sending side too.
   const auto other = Hex("00 00 00 05");
