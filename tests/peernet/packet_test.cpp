@@ -245,3 +245,39 @@ TEST(ReceivePacketTest, OneBadPayloadCostsOnlyItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two stacks with gzip and RC4 on, as both facades run them: the server's reply carries the index the
+// client chose, and each end reads the other's packets.
+TEST(TwoEndsTest, ServerAnswersUnderTheClientsIndex) {
+  struct End {
+    peernet::NetConfiguration config{nullptr};
+    std::shared_ptr<peernet::DataTypeMsgProcessPlugin> plugin = std::make_shared<peernet::DataTypeMsgProcessPlugin>();
+    std::unique_ptr<peernet_test::FakeHost> host;
+    peernet::SessionPtr session;
+    End(int second, std::int64_t id) : session(std::make_shared<peernet::Session>(id)) {
+      config.SetMsgCompress("gzip").EnableEncryption().AddPlugin(plugin);
+      host = std::make_unique<peernet_test::FakeHost>(config);
+      config.Init(*host);
+      peernet_test::FixKeySecond(config, second);
+    }
+    void Receive(const std::vector<std::uint8_t>& payload) {
+      ASSERT_TRUE(peernet::ReceivePacket(config, session, payload));
+    }
+  };
+  End client(7, 1), server(42, 9);
+  const auto ask = client.plugin->SendProcess(client.session, 0, LogoutBody()).value();
+  EXPECT_EQ(HexAt(ask, 0, 9), "00 00 01 01 00 00 04 d7 4f");
+  server.Receive(ask);
+  ASSERT_EQ(server.host->received.size(), 1u);
+  EXPECT_EQ(server.host->received[0].contents, LogoutBody());
+
+  const auto reply = server.plugin->SendProcess(server.session, 0, peernet_test::Bytes("reply body")).value();
+  EXPECT_EQ(HexAt(reply, 0, 9), "00 00 01 01 00 00 04 d7 4f");  // not the index of the server's own second
+  client.Receive(reply);
+  ASSERT_EQ(client.host->received.size(), 1u);
+  EXPECT_EQ(client.host->received[0].contents, peernet_test::Bytes("reply body"));
+}
+
+}  // namespace
