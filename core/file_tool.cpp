@@ -304,7 +304,9 @@ std::vector<std::uint8_t> FileTool::Encode(std::string_view text, TextEncoding e
   std::vector<std::uint8_t> out;
   switch (encoding) {
     case TextEncoding::UTF8: out = {0xEF, 0xBB, 0xBF}; [[fallthrough]];
-    case TextEncoding::Default: out.insert(out.end(), text.begin(), text.end()); return out;
+    case TextEncoding::Default:
+      if (!text.empty()) out.insert(out.end(), text.begin(), text.end());  // (an empty range upsets GCC 12's overread check)
+      return out;
     case TextEncoding::Unicode:
     case TextEncoding::BigEndianUnicode: break;
   }
