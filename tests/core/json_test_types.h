@@ -124,6 +124,18 @@ struct Entry {
 };
 BOOST_DESCRIBE_STRUCT(Entry, (), (m_type, m_content, m_enumType, m_cache, m_skipped))
 
+struct Shape {
+  virtual ~Shape() = default;
+  virtual int Corners() const = 0;
+  int id = 0;
+};
+BOOST_DESCRIBE_STRUCT(Shape, (), (id))
+
+struct Shapes {
+  std::shared_ptr<Shape> one;
+};
+BOOST_DESCRIBE_STRUCT(Shapes, (), (one))
+
 inline void RegisterJsonTestTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<Inner>();
@@ -137,6 +149,7 @@ inline void RegisterJsonTestTypes() {
   registry.Register<Holder>();
   registry.Register<Node>();
   registry.Register<Empties>();
+  registry.Register<Shape>();
   registry.Register<Entry>().FieldAttribute("m_cache", "NonSerialized");
 }
 

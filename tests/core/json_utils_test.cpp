@@ -9,6 +9,7 @@
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
 #include "core/json_value.h"
+#include "core/reflection_utils.h"
 #include "core/text_source.h"
 #include "json_test_sample.h"
 #include "json_test_types.h"
@@ -261,6 +262,28 @@ TEST_F(JsonUtilsTest, LoadsPackagedTextsUnderJson) {
   EXPECT_EQ(JsonUtils::LoadJsonFromResourcesFile<Inner>("inner"), (Inner{8, "packaged"}));
   EXPECT_EQ(JsonUtils::LoadJsonFromResourcesFile<Inner>("absent"), Inner{});
   core::TextSource::SetAssetsFolder(std::nullopt);
+}
+
+TEST_F(JsonUtilsTest, OnlyRegisteredCreatableTypesAreMade) {
+  using core::ReflectionUtils;
+  EXPECT_EQ(ReflectionUtils::GetTypeByTypeFullName("jsontest::Inner", true), &engine::TypeOf<Inner>());
+  EXPECT_EQ(ReflectionUtils::GetTypeByTypeFullName("Inner", false), &engine::TypeOf<Inner>());
+  EXPECT_EQ(ReflectionUtils::GetTypeByTypeFullName("jsontest::Shapes", true), nullptr);  // described, not registered
+  EXPECT_TRUE(log.Contains("无法找到类型：jsontest::Shapes"));
+
+  EXPECT_TRUE(ReflectionUtils::CreateDefultInstance(nullptr).Empty());
+  EXPECT_TRUE(log.Contains("Type不可为：null"));
+  EXPECT_TRUE(ReflectionUtils::CreateDefultInstance(&engine::TypeOf<Shape>()).Empty());
+  EXPECT_TRUE(log.Contains("创建默认实例失败！Type:Shape"));
+  EXPECT_TRUE(ReflectionUtils::CreateDefultInstance(&engine::TypeOf<Inner>()).Is<Inner>());
+  EXPECT_TRUE(ReflectionUtils::IsDelegate(engine::TypeOf<std::function<void()>>()));
+
+  log.Clear();
+  EXPECT_TRUE(JsonUtils::FromJson(engine::TypeOf<Shape>(), R"({"id":1})").Empty());
+  EXPECT_TRUE(log.Contains("json:{\"id\":1}"));
+  Shapes shapes;
+  EXPECT_FALSE(JsonUtils::TryFromJson(shapes, R"({"one":{"id":1}})"));  // an abstract pointee cannot be made
+  EXPECT_TRUE(JsonUtils::TryFromJson(shapes, R"({"one":null})"));
 }
 
 }  // namespace
