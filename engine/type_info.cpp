@@ -1,13 +1,13 @@
 #include "engine/type_info.h"
 
-#include <cxxabi.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/log.h"
+#include "engine/type_registry.h"
 
 namespace engine {
 
@@ -40,25 +40,6 @@ const Attribute* FindAttribute(const Attributes& attributes, std::string_view na
 }
 
 namespace detail {
-
-std::string DemangledName(const std::type_info& id) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(id.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && text ? std::string(text.get()) : std::string(id.name());
-}
-
-// The name after the last "::" that is not inside template arguments.
-std::string SimpleNameOf(std::string_view full_name) {
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < full_name.size(); ++i) {
-    char c = full_name[i];
-    if (c == '<' || c == '(') ++depth;
-    else if (c == '>' || c == ')') --depth;
-    else if (depth == 0 && c == ':' && i + 1 < full_name.size() && full_name[i + 1] == ':') start = i + 2;
-  }
-  return std::string(full_name.substr(start));
-}
 
 void ThrowListIndex(std::size_t index, std::size_t size) {
   throw Exception("List index ->" + std::to_string(index) + "<- is out of range (size " + std::to_string(size) + ")");
@@ -123,41 +104,68 @@ Value MethodInfo::Invoke(void* object, std::span<const Value> args) const {
                     std::to_string(args.size()));
   }
   if (!is_static && object == nullptr) throw Exception("Method ->" + where + "<- needs an object");
+  // Checked here in order, so the first wrong argument is the one reported.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const TypeInfo& wanted = params[i].type();
+    if (wanted.kind == TypeKind::Object) continue;
+    if (args[i].Empty() || !args[i].Type()->IsA(wanted)) detail::ThrowArgumentType(*this, i, args[i]);
+  }
   return invoker(*this, object, args);
 }
 
 // --- types -------------------------------------------------------------------------------------------
 
+namespace {
+
+// Every class of the hierarchy once: with `bases_first`, each class after its bases (base order),
+// otherwise each class before them.
+void CollectClasses(const TypeInfo& type, bool bases_first, std::vector<const TypeInfo*>& out) {
+  if (std::find(out.begin(), out.end(), &type) != out.end()) return;
+  if (!bases_first) out.push_back(&type);
+  for (const auto& b : type.bases) CollectClasses(*b.type, bases_first, out);
+  if (bases_first && std::find(out.begin(), out.end(), &type) == out.end()) out.push_back(&type);
+}
+
+std::vector<const TypeInfo*> Classes(const TypeInfo& type, bool bases_first) {
+  std::vector<const TypeInfo*> out;
+  CollectClasses(type, bases_first, out);
+  return out;
+}
+
+}  // namespace
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
-    if (t == &other) return true;
+  if (this == &other) return true;
+  for (const auto& b : bases) {
+    if (b.type->IsA(other)) return true;
   }
   return false;
 }
 
 void* TypeInfo::Upcast(void* object, const TypeInfo& to) const {
-  const TypeInfo* t = this;
-  while (t && t != &to) {
-    if (!t->base) return nullptr;
-    if (object) object = t->upcast(object);
-    t = t->base;
+  if (object == nullptr) return nullptr;
+  if (this == &to) return object;
+  for (const auto& b : bases) {
+    if (void* part = b.type->Upcast(b.upcast(object), to)) return part;
   }
-  return t ? object : nullptr;
+  return nullptr;
 }
 
 std::vector<const FieldInfo*> TypeInfo::FieldsDerivedFirst() const {
   std::vector<const FieldInfo*> out;
   out.reserve(fields.size());
-  for (const TypeInfo* t = this; t; t = t->base) {
-    for (const auto& f : fields) {
-      if (f.owner == t) out.push_back(&f);
+  for (const auto& f : OwnFields()) out.push_back(&f);
+  for (const auto& b : bases) {
+    // The base's own order, mapped onto the entries of this list (which address from this type).
+    for (const FieldInfo* f : b.type->FieldsDerivedFirst()) {
+      out.push_back(&fields[b.fields_begin + static_cast<std::size_t>(f - b.type->fields.data())]);
     }
   }
   return out;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
-  // Derived first, so a field that hides a base field of the same name wins.
+  // From the end: own fields come after the inherited ones, so a field that hides a base field wins.
   for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
     if (it->name == field_name) return &*it;
   }
@@ -165,17 +173,15 @@ const FieldInfo* TypeInfo::FindField(std::string_view field_name) const {
 }
 
 std::vector<const PropertyInfo*> TypeInfo::AllProperties() const {
-  std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
   std::vector<const PropertyInfo*> out;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    for (const auto& p : (*it)->properties) out.push_back(&p);
+  for (const TypeInfo* t : Classes(*this, true)) {
+    for (const auto& p : t->properties) out.push_back(&p);
   }
   return out;
 }
 
 const PropertyInfo* TypeInfo::FindProperty(std::string_view property_name) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
+  for (const TypeInfo* t : Classes(*this, false)) {
     for (const auto& p : t->properties) {
       if (p.name == property_name) return &p;
     }
@@ -184,7 +190,7 @@ const PropertyInfo* TypeInfo::FindProperty(std::string_view property_name) const
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view method_name) const {
-  for (const TypeInfo* t = this; t; t = t->base) {
+  for (const TypeInfo* t : Classes(*this, false)) {
     for (const auto& m : t->methods) {
       if (m.name == method_name) return &m;
     }

@@ -16,6 +16,18 @@
 //
 // Cross-type links (field types, element, key) are function pointers (`field.type()`), resolved when
 // called, so a type may refer to itself (a node with a vector of nodes).
+//
+// Walking an object in place, as a mapper does:
+//   void Walk(void* object, const TypeInfo& type) {
+//     for (const FieldInfo& f : type.Fields()) {
+//       void* at = f.Address(object);
+//       const TypeInfo& t = f.type();
+//       if (t.kind == TypeKind::Class) Walk(at, t);
+//       if (t.kind == TypeKind::List) for (size_t i = 0; i < t.list->size(at); ++i) ... t.list->at(at, i)
+//       if (t.kind == TypeKind::Pointer) if (Pointee p = t.pointer->get(at); p.address) Walk(p.address, *p.type);
+//     }
+//     for (const PropertyInfo* p : type.AllProperties()) ... p->Get(type.Upcast(object, *p->owner))
+//   }
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +38,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/type_name.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -174,6 +187,12 @@ struct PointerOps {
   void (*reset)(void* pointer);
 };
 
+struct BaseLink {
+  const TypeInfo* type = nullptr;
+  void* (*upcast)(void* object) = nullptr;  // from the derived object to this base part
+  std::size_t fields_begin = 0;             // where this base's fields start in the derived list
+};
+
 struct TypeInfo {
   TypeInfo() = default;
   TypeInfo(const TypeInfo&) = delete;
@@ -192,11 +211,14 @@ struct TypeInfo {
   bool nothrow_move = false;  // small types that move without throwing live inside a Value
   bool trivially_destructible = false;
 
-  // Class chain (single inheritance: the first described base).
+  // Class bases, the public ones named in the description, in declaration order. `base` is the first:
+  // the chain that single-inheritance code walks ("has a base class", derived-first order). Further
+  // bases (interfaces) count for IsA, Upcast, the field list and member lookup.
   const TypeInfo* base = nullptr;
-  void* (*upcast)(void* object) = nullptr;  // to the direct base
+  void* (*upcast)(void* object) = nullptr;  // to `base`
+  std::vector<BaseLink> bases;
 
-  std::vector<FieldInfo> fields;  // all fields, base first, each class in declaration order
+  std::vector<FieldInfo> fields;  // all fields: each base's list in base order, then this class's own
   std::size_t own_fields_begin = 0;
   std::vector<PropertyInfo> properties;  // declared on this type, in registration order
   std::vector<MethodInfo> methods;       // declared on this type, in registration order
@@ -221,21 +243,23 @@ struct TypeInfo {
   void* (*new_copy)(const void* from) = nullptr;
   void (*delete_object)(void* object) = nullptr;
 
-  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other`
-  // The address of the `to` part of an object of this type, or null when this type is not a `to`.
+  bool IsA(const TypeInfo& other) const;  // this type, or derived from `other` through any base
+  // The address of the `to` part of the object of this type at `object`; null when this type is not a
+  // `to` (or `object` is null).
   void* Upcast(void* object, const TypeInfo& to) const;
   bool Creatable() const { return new_default != nullptr; }
 
   std::span<const FieldInfo> Fields() const { return fields; }
   std::span<const FieldInfo> OwnFields() const { return std::span(fields).subspan(own_fields_begin); }
-  // Fields with the most derived class first, each class in declaration order.
+  // Fields with the most derived class first, then each base's fields (derived first) in base order.
   std::vector<const FieldInfo*> FieldsDerivedFirst() const;
   const FieldInfo* FindField(std::string_view field_name) const;
 
-  // Properties of this class and its bases, base first; each takes an address of its owner.
+  // Properties of this class and its bases, bases first; each takes an address of its owner.
   std::vector<const PropertyInfo*> AllProperties() const;
-  const PropertyInfo* FindProperty(std::string_view property_name) const;  // this class, then bases
-  const MethodInfo* FindMethod(std::string_view method_name) const;        // first of that name
+  // This class first, then its bases in order (depth first); the first of that name.
+  const PropertyInfo* FindProperty(std::string_view property_name) const;
+  const MethodInfo* FindMethod(std::string_view method_name) const;
 
   bool HasAttribute(std::string_view attribute) const { return engine::HasAttribute(attributes, attribute); }
   const Attribute* FindAttribute(std::string_view attribute) const {
@@ -251,8 +275,6 @@ struct TypeInfo {
 };
 
 namespace detail {
-std::string DemangledName(const std::type_info& id);
-std::string SimpleNameOf(std::string_view full_name);
 // The registered type of exactly this typeid, or null (used to find a pointee's dynamic type).
 const TypeInfo* FindRegisteredType(const std::type_info& id);
 }  // namespace detail

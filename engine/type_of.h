@@ -2,13 +2,14 @@
 // TypeOf<T>(): how a TypeInfo is built from a C++ type. Included by engine/type_info.h.
 //
 // Supported: bool; every integer type; float; double; std::string; enums (members from
-// BOOST_DESCRIBE_ENUM when described); classes (fields and the first base from BOOST_DESCRIBE_CLASS /
+// BOOST_DESCRIBE_ENUM when described); classes (fields and bases from BOOST_DESCRIBE_CLASS /
 // BOOST_DESCRIBE_STRUCT; an undescribed class is a class without fields); std::vector; engine::OrderedMap;
 // std::map; std::optional; std::shared_ptr; engine::Value; std::function and engine::Multicast (as
 // Callback); types declared kOpaqueType (as Opaque). Anything else (raw pointers, arrays, long double)
 // is a compile error.
 //
-// Multiple inheritance: only the first described base is the base; the others are not seen.
+// Bases: the public bases named in the description. The first is `base`, the chain that single-inheritance
+// code walks; further bases (interfaces, mix-ins) count for IsA, Upcast and the field list.
 
 #include <boost/describe/bases.hpp>
 #include <boost/describe/enumerators.hpp>
@@ -89,9 +90,22 @@ void FillLifetime(TypeInfo& info) {
   if constexpr (std::is_move_assignable_v<T>) {
     info.move_assign = [](void* to, void* from) { *static_cast<T*>(to) = std::move(*static_cast<T*>(from)); };
   }
-  if constexpr (std::is_destructible_v<T>) {
+  if constexpr (std::is_destructible_v<T> && !std::is_abstract_v<T>) {
     info.destroy = [](void* at) { static_cast<T*>(at)->~T(); };
-    info.delete_object = [](void* object) { delete static_cast<T*>(object); };
+    info.delete_object = [](void* object) {
+      if constexpr (std::is_polymorphic_v<T> && !std::has_virtual_destructor_v<T>) {
+        // The object is exactly a T (made by new_default or new_copy), so no virtual destructor is needed;
+        // spelled out to keep the compiler's delete-through-base warning for real mistakes.
+        static_cast<T*>(object)->~T();
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+          ::operator delete(object, std::align_val_t(alignof(T)));
+        } else {
+          ::operator delete(object);
+        }
+      } else {
+        delete static_cast<T*>(object);
+      }
+    };
   }
 }
 
@@ -106,15 +120,15 @@ void* UpcastTo(void* object) {
   return static_cast<Base*>(static_cast<Derived*>(object));
 }
 
+// The public bases of C as described, in declaration order (an empty list when undescribed).
 template <class C>
-struct FirstBase {
-  using type = void;
+struct PublicBases {
+  using type = boost::mp11::mp_list<>;
 };
 template <class C>
-  requires(boost::describe::has_describe_bases<C>::value &&
-           boost::mp11::mp_size<boost::describe::describe_bases<C, boost::describe::mod_any_access>>::value > 0)
-struct FirstBase<C> {
-  using type = typename boost::mp11::mp_front<boost::describe::describe_bases<C, boost::describe::mod_any_access>>::type;
+  requires(boost::describe::has_describe_bases<C>::value)
+struct PublicBases<C> {
+  using type = boost::describe::describe_bases<C, boost::describe::mod_public>;
 };
 
 constexpr Access AccessOf(unsigned modifiers) {
@@ -123,11 +137,13 @@ constexpr Access AccessOf(unsigned modifiers) {
   return Access::Public;
 }
 
-// Appends the fields of C (its bases first) to `info`, the TypeInfo of Self, addressed from a Self.
+// Appends the fields of C (those of its bases first, in base order) to `info`, the TypeInfo of Self,
+// addressed from a Self. Each base contributes its own whole list, in the order that base has it.
 template <class Self, class C>
 void AddFields(TypeInfo& info) {
-  using Base = typename FirstBase<C>::type;
-  if constexpr (!std::is_void_v<Base>) AddFields<Self, Base>(info);
+  boost::mp11::mp_for_each<typename PublicBases<C>::type>([&](auto b) {
+    AddFields<Self, typename decltype(b)::type>(info);
+  });
   if constexpr (boost::describe::has_describe_members<C>::value) {
     const TypeInfo* owner = nullptr;
     if constexpr (!std::is_same_v<C, Self>) owner = &TypeOf<C>();
@@ -155,12 +171,18 @@ void FillClass(TypeInfo& info) {
   info.kind = TypeKind::Class;
   info.is_abstract = std::is_abstract_v<T>;
   info.is_polymorphic = std::is_polymorphic_v<T>;
-  using Base = typename FirstBase<T>::type;
-  if constexpr (!std::is_void_v<Base>) {
-    info.base = &TypeOf<Base>();
-    info.upcast = &UpcastTo<T, Base>;
-    info.own_fields_begin = info.base->fields.size();
+  std::size_t inherited = 0;
+  boost::mp11::mp_for_each<typename PublicBases<T>::type>([&](auto b) {
+    using B = typename decltype(b)::type;
+    const TypeInfo& base = TypeOf<B>();
+    info.bases.push_back(BaseLink{&base, &UpcastTo<T, B>, inherited});
+    inherited += base.fields.size();
+  });
+  if (!info.bases.empty()) {
+    info.base = info.bases.front().type;
+    info.upcast = info.bases.front().upcast;
   }
+  info.own_fields_begin = inherited;
   AddFields<T, T>(info);
   for (std::size_t i = info.own_fields_begin; i < info.fields.size(); ++i) info.fields[i].declared = &info.fields[i];
 }
@@ -364,23 +386,24 @@ std::string FullNameOf() {
 }
 
 template <class T>
-struct TypeInfoHolder {
-  TypeInfo info;
-  TypeInfoHolder() {
-    info.id = &typeid(T);
-    info.full_name = FullNameOf<T>();
-    FillKind<T>(info);
-    if (info.name.empty()) info.name = SimpleNameOf(info.full_name);
-    if constexpr (!std::is_void_v<T>) FillLifetime<T>(info);
-  }
-};
+TypeInfo* BuildTypeInfo() {
+  auto* info = new TypeInfo();
+  info->id = &typeid(T);
+  info->full_name = FullNameOf<T>();
+  FillKind<T>(*info);
+  if (info->name.empty()) info->name = std::string(SimpleNameOf(info->full_name));
+  if constexpr (!std::is_void_v<T>) FillLifetime<T>(*info);
+  return info;
+}
 
-// The one TypeInfo of T, writable: only the registry's builder changes it, at start-up.
+// The one TypeInfo of T, writable: only the registry's builder changes it, at start-up. It is never
+// destroyed: descriptors point at each other (field types, attribute data) until the process ends, and
+// static destruction order would otherwise free one before the last user.
 template <class T>
 TypeInfo& MutableTypeOf() {
   static_assert(std::is_same_v<T, std::remove_cv_t<T>> && !std::is_reference_v<T>, "TypeOf: a plain type");
-  static TypeInfoHolder<T> holder;
-  return holder.info;
+  static TypeInfo* const info = BuildTypeInfo<T>();
+  return *info;
 }
 
 }  // namespace detail

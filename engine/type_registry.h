@@ -13,6 +13,11 @@
 //       .Method("Add", &Calculator::Add, {"a", "b"})
 //       .StaticMethod("Version", &Calculator::Version);
 //
+// A class is seen as derived only from the bases its BOOST_DESCRIBE_CLASS / BOOST_DESCRIBE_STRUCT names:
+// an undescribed class has no base here, so Create<Component>("X") refuses it. Describe every class
+// that is created by name, with its bases, even when it has no fields: BOOST_DESCRIBE_CLASS(X, (Component),
+// (), (), ()).
+//
 // Threads: registration happens on the main thread at start-up (or in tests); afterwards any thread may
 // read. Lookups take a shared lock, so a late registration does not corrupt a concurrent lookup, but the
 // builder's additions to a TypeInfo must be done before other threads read that type.
@@ -125,16 +130,28 @@ const P& Argument(const MethodInfo& method, std::span<const Value> args, std::si
   return *p;
 }
 
+// The argument for a parameter declared as A: the held object itself for by-value and const& parameters
+// (a by-value parameter copies it on the way in), a copy for an rvalue-reference parameter.
+template <class A>
+decltype(auto) ArgumentFor(const MethodInfo& method, std::span<const Value> args, std::size_t index) {
+  using P = std::remove_cvref_t<A>;
+  static_assert(!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>,
+                "Method: a parameter taken by non-const reference cannot be invoked from a Value");
+  if constexpr (std::is_rvalue_reference_v<A>) {
+    return P(Argument<P>(method, args, index));
+  } else {
+    return Argument<P>(method, args, index);
+  }
+}
+
 // Calls `call(args...)` with each Value converted to its parameter type; wraps the result.
 template <class R, class... A, class Call, std::size_t... I>
 Value CallWith(const MethodInfo& method, std::span<const Value> args, Call&& call, std::index_sequence<I...>) {
-  static_assert(((!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>) && ...),
-                "Method: a parameter taken by non-const reference cannot be invoked from a Value");
   if constexpr (std::is_void_v<R>) {
-    call(std::remove_cvref_t<A>(Argument<std::remove_cvref_t<A>>(method, args, I))...);
+    call(ArgumentFor<A>(method, args, I)...);
     return Value();
   } else {
-    return Value(call(std::remove_cvref_t<A>(Argument<std::remove_cvref_t<A>>(method, args, I))...));
+    return Value(call(ArgumentFor<A>(method, args, I)...));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "boot_status.h"
 #include "core/register_types.h"
 #include "engine/application.h"
+#include "engine/http.h"
 #include "engine/load_hooks.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   planet::RegisterPlanetTypes();
 
   engine::World world;
+  world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
   loop.max_frames = options->frames;
   loop.fixed_delta = options->frames >= 0;
   std::int64_t frames = engine::RunLoop(world, loop);
+  engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
   return 0;

@@ -25,6 +25,14 @@ struct PlainCounter : PlainBase {
   void Update() override { ++*sink; }
 };
 
+// The same, with objects as large as a component: separates the loop's own cost from the memory that a
+// component (an engine object with identity, a life token and its owner) takes.
+struct PaddedCounter : PlainBase {
+  int* sink = nullptr;
+  char padding[sizeof(engine::Component) - sizeof(PlainBase) - sizeof(int*)] = {};
+  void Update() override { ++*sink; }
+};
+
 constexpr int kComponents = 1000;
 
 void BM_WorldFrame1000Components(benchmark::State& state) {
@@ -60,6 +68,24 @@ void BM_Plain1000VirtualCalls(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_Plain1000VirtualCalls);
+
+void BM_Plain1000VirtualCallsComponentSized(benchmark::State& state) {
+  int sink = 0;
+  std::vector<std::unique_ptr<PlainBase>> objects;
+  std::vector<std::unique_ptr<char[]>> interleaved;  // scene objects sit between components in memory
+  for (int i = 0; i < kComponents; ++i) {
+    auto p = std::make_unique<PaddedCounter>();
+    p->sink = &sink;
+    objects.push_back(std::move(p));
+    interleaved.push_back(std::make_unique<char[]>(sizeof(engine::SceneObject)));
+  }
+  for (auto _ : state) {
+    for (auto& o : objects) o->Update();
+    benchmark::DoNotOptimize(sink);
+  }
+  state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_Plain1000VirtualCallsComponentSized);
 
 }  // namespace
 

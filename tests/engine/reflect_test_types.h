@@ -55,6 +55,26 @@ struct Polymorphic : Tagged {
 };
 BOOST_DESCRIBE_STRUCT(Polymorphic, (Tagged), (extra))
 
+// Two polymorphic bases: the second one's part sits after the first one's.
+struct Named {
+  virtual ~Named() = default;
+  std::string title = "named";
+};
+BOOST_DESCRIBE_STRUCT(Named, (), (title))
+
+struct Counted {
+  virtual ~Counted() = default;
+  virtual int Count() const { return count; }
+  int count = 3;
+};
+BOOST_DESCRIBE_STRUCT(Counted, (), (count))
+
+struct Both : Named, Counted {
+  int own = 1;
+  int Count() const override { return count * 10; }
+};
+BOOST_DESCRIBE_STRUCT(Both, (Named, Counted), (own))
+
 // A service family: an abstract base, an abstract middle and concrete classes.
 class ServiceBase {
  public:
@@ -144,6 +164,7 @@ class Calculator {
   engine::Value Echo(engine::Value any) { return any; }
   static std::string Version() { return "1.0"; }
   static int Twice(std::int64_t x) { return static_cast<int>(2 * x); }
+  static int CountOf(const Counted& counted) { return counted.Count(); }
 
  private:
   int bias_ = 0;
@@ -166,6 +187,24 @@ struct Big {
   std::string a, b, c;
 };
 BOOST_DESCRIBE_STRUCT(Big, (), (values, a, b, c))
+
+// An interface without a virtual destructor, and a polymorphic class without one: describing them must
+// neither warn nor delete wrongly.
+struct IUpdate {
+  virtual void Update() = 0;
+
+ protected:
+  ~IUpdate() = default;
+};
+struct Ticker : IUpdate {
+  void Update() override { ++ticks; }
+  int ticks = 0;
+};
+BOOST_DESCRIBE_STRUCT(Ticker, (IUpdate), (ticks))
+
+struct Throwing {
+  Throwing() { throw std::runtime_error("constructor failed"); }
+};
 
 struct MoveOnly {
   std::unique_ptr<int> p;

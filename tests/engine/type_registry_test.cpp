@@ -48,11 +48,17 @@ using Strings = std::vector<std::string>;
 // Registration is idempotent, so every test may ask for it.
 void RegisterTestTypes() {
   auto& r = TypeRegistry::Instance();
-  r.Register<Root>();
+  r.Register<Root>().Property("Upper", [](const Root& root) { return root.label + "!"; },
+                               [](Root& root, const std::string& v) { root.label = v; });
   r.Register<Middle>().Attribute("Config");
-  r.Register<Leaf>().FieldAttribute("numbers", "NonSerialized");
+  r.Register<Leaf>()
+      .FieldAttribute("numbers", "NonSerialized")
+      .Property("Size", [](const Leaf& leaf) { return leaf.numbers.size(); });
+  r.Register<Throwing>();
   r.Register<Tagged>();
   r.Register<Polymorphic>();
+  r.Register<Counted>();
+  r.Register<Both>();
   r.Register<ServiceBase>();
   r.Register<CustomService>();
   r.Register<LoginService>().Attribute("NoLogin");
@@ -69,6 +75,7 @@ void RegisterTestTypes() {
       .Method("Echo", &Calculator::Echo, {"any"})
       .StaticMethod("Version", &Calculator::Version)
       .StaticMethod("Twice", &Calculator::Twice, {"x"})
+      .StaticMethod("CountOf", &Calculator::CountOf, {"counted"})
       .MethodAttribute("Version", "RemoteInvoking", RemoteInvoking{"System", "Show version"})
       .ParamAttribute("Twice", "x", "ParamsDescription", std::string("the number"))
       .Property("Bias", &Calculator::Bias, &Calculator::SetBias)
@@ -227,6 +234,26 @@ TEST(TypeInfoTest, OpaqueAndCallbackFieldsAreKeptButNotLookedInto) {
   EXPECT_EQ(handle.Get(&object).As<Handle>().target, &target);
   EXPECT_EQ(TypeOf<std::function<void(int)>>().kind, TypeKind::Callback);
   EXPECT_EQ(TypeOf<engine::Multicast<int>>().kind, TypeKind::Callback);
+}
+
+TEST(TypeInfoTest, ASecondBaseCountsForFieldsIsAAndUpcast) {
+  const TypeInfo& both = TypeOf<Both>();
+  ASSERT_EQ(both.bases.size(), 2u);
+  EXPECT_EQ(both.base, &TypeOf<Named>());
+  EXPECT_EQ(Names(both.Fields()), (Strings{"title", "count", "own"}));
+  EXPECT_EQ(Names(both.FieldsDerivedFirst()), (Strings{"own", "title", "count"}));
+  EXPECT_TRUE(both.IsA(TypeOf<Counted>()));
+  EXPECT_TRUE(both.IsA(TypeOf<Named>()));
+  EXPECT_FALSE(TypeOf<Counted>().IsA(both));
+
+  Both object;
+  object.count = 8;
+  Counted* counted = &object;
+  EXPECT_NE(static_cast<void*>(counted), static_cast<void*>(&object));
+  EXPECT_EQ(both.Upcast(&object, TypeOf<Counted>()), counted);
+  EXPECT_EQ(both.FindField("count")->Address(&object), &object.count);
+  EXPECT_EQ(both.FindField("count")->owner, &TypeOf<Counted>());
+  EXPECT_EQ(both.Upcast(nullptr, TypeOf<Counted>()), nullptr);
 }
 
 TEST(TypeInfoTest, ATypeMayReferToItself) {
@@ -432,7 +459,7 @@ TEST_F(TypeRegistryTest, RegisteringTwiceChangesNothing) {
   RegisterTestTypes();
   EXPECT_EQ(r.Types(), before);
   EXPECT_EQ(TypeOf<Middle>().attributes.size(), 1u);  // markers without data are added once
-  EXPECT_EQ(TypeOf<Calculator>().methods.size(), 7u);  // methods and properties are replaced by name
+  EXPECT_EQ(TypeOf<Calculator>().methods.size(), 8u);  // methods and properties are replaced by name
   EXPECT_EQ(TypeOf<Calculator>().properties.size(), 2u);
 }
 
@@ -481,6 +508,10 @@ TEST_F(TypeRegistryTest, CreatesRegisteredTypesByNameAsTheirBase) {
   EXPECT_NO_THROW((void)r.CreateOrThrow<ServiceBase>("LoginService"));
 }
 
+TEST_F(TypeRegistryTest, AConstructorsExceptionPassesThroughCreate) {
+  EXPECT_THROW((void)TypeRegistry::Instance().Create<Throwing>("Throwing"), std::runtime_error);
+}
+
 TEST_F(TypeRegistryTest, CreationUpcastsAcrossANonZeroOffset) {
   auto& r = TypeRegistry::Instance();
   // Tagged has no virtual destructor: a unique_ptr<Tagged> could not delete a Polymorphic, so Create
@@ -494,6 +525,21 @@ TEST_F(TypeRegistryTest, CreationUpcastsAcrossANonZeroOffset) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->Kind(), 1);
   EXPECT_EQ(r.CreateShared<Tagged>("Inner"), nullptr);
+}
+
+TEST_F(TypeRegistryTest, CreationAsASecondBaseUsesItsOffsetAndDeletesCorrectly) {
+  auto& r = TypeRegistry::Instance();
+  std::unique_ptr<Counted> counted = r.Create<Counted>("Both");
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(counted->Count(), 30);  // the right part of a real Both
+  auto* whole = dynamic_cast<Both*>(counted.get());
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NE(static_cast<void*>(whole), static_cast<void*>(counted.get()));
+  EXPECT_EQ(whole->title, "named");
+  counted.reset();  // deleted through the Counted part: the sanitizers check the address
+  auto derived = r.DerivedFrom(TypeOf<Counted>());
+  ASSERT_EQ(derived.size(), 1u);
+  EXPECT_EQ(derived[0], &TypeOf<Both>());
 }
 
 TEST_F(TypeRegistryTest, DerivedFromListsCreatableSubclassesInRegistrationOrder) {
@@ -556,6 +602,8 @@ TEST_F(TypeRegistryTest, InvokeConvertsArgumentsExactly) {
   EXPECT_EQ(calc.FindMethod("Twice")->Invoke(nullptr, twice).As<int>(), 42);
   const Value echo[] = {std::string("any")};
   EXPECT_EQ(calc.FindMethod("Echo")->Invoke(&c, echo).As<std::string>(), "any");  // Value takes anything
+  const Value derived[] = {Both{}};  // a class parameter takes a derived object, by reference, unsliced
+  EXPECT_EQ(calc.FindMethod("CountOf")->Invoke(nullptr, derived).As<int>(), 30);
 }
 
 TEST_F(TypeRegistryTest, InvokeRefusesWrongArgumentsWithAClearError) {
@@ -569,6 +617,10 @@ TEST_F(TypeRegistryTest, InvokeRefusesWrongArgumentsWithAClearError) {
   const Value wrong[] = {1, std::string("two")};
   text = ThrownText([&] { add->Invoke(&c, wrong); });
   EXPECT_NE(text.find("parameter ->b<- is ->int<-, the argument is ->std::string<-"), std::string::npos) << text;
+
+  const Value both_wrong[] = {std::string("x"), std::string("y")};
+  text = ThrownText([&] { add->Invoke(&c, both_wrong); });
+  EXPECT_NE(text.find("parameter ->a<-"), std::string::npos) << text;  // the first one, in order
 
   const Value narrow[] = {21};  // an int where an int64 is declared
   EXPECT_THROW(calc.FindMethod("Twice")->Invoke(nullptr, narrow), engine::Exception);
@@ -602,6 +654,23 @@ TEST_F(TypeRegistryTest, PropertiesReadAndWriteThroughValue) {
   EXPECT_THROW(text->Set(&c, Value(std::string("5"))), engine::Exception);
   ASSERT_EQ(calc.AllProperties().size(), 2u);
   EXPECT_EQ(calc.AllProperties()[0]->name, "Bias");
+}
+
+TEST_F(TypeRegistryTest, InheritedPropertiesAreReachedThroughUpcast) {
+  const TypeInfo& leaf = TypeOf<Leaf>();
+  auto all = leaf.AllProperties();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->name, "Upper");  // bases first
+  EXPECT_EQ(all[1]->name, "Size");
+  const auto* upper = leaf.FindProperty("Upper");
+  ASSERT_NE(upper, nullptr);
+  EXPECT_EQ(upper->owner, &TypeOf<Root>());
+  Leaf object;
+  object.numbers = {1, 2, 3};
+  EXPECT_EQ(upper->Get(leaf.Upcast(&object, *upper->owner)).As<std::string>(), "root!");
+  upper->Set(leaf.Upcast(&object, *upper->owner), Value(std::string("x")));
+  EXPECT_EQ(object.label, "x");
+  EXPECT_EQ(leaf.FindProperty("Size")->Get(&object).As<std::size_t>(), 3u);
 }
 
 // --- threads ---------------------------------------------------------------------------------------

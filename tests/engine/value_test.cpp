@@ -135,6 +135,30 @@ TEST(ValueTest, AValueNeverHoldsAValue) {
   EXPECT_EQ(&inner.As<Value>(), &inner);  // any Value is an "object"
 }
 
+TEST(ValueTest, APlainTreeOfMapsListsAndValuesNests) {
+  // The shape a parsed JSON object takes when a caller asks for it "as parsed".
+  using Object = engine::OrderedMap<std::string, Value>;
+  using List = std::vector<Value>;
+  Object root;
+  root["e"] = "InputUIOnClickEvent";
+  root["n"] = std::int64_t{3};
+  root["list"] = List{Value(1.5), Value(), Value(Object{{"k", Value(true)}})};
+  Value tree = root;
+  Value copy = tree;
+  copy.As<Object>()["e"] = "changed";
+  EXPECT_EQ(tree.As<Object>().at("e").As<std::string>(), "InputUIOnClickEvent");
+  const List& list = tree.As<Object>().at("list").As<List>();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[1].Empty());
+  EXPECT_TRUE(list[2].As<Object>().at("k").As<bool>());
+
+  const engine::TypeInfo& type = TypeOf<Object>();
+  EXPECT_EQ(&type.element(), &TypeOf<Value>());
+  std::vector<std::string> keys;
+  type.map->for_each(tree.Data(), [&](const void* k, void*) { keys.push_back(*static_cast<const std::string*>(k)); });
+  EXPECT_EQ(keys, (std::vector<std::string>{"e", "n", "list"}));
+}
+
 TEST(ValueTest, ADerivedClassAnswersForItsBasePart) {
   Value v = Polymorphic{};
   Polymorphic* whole = v.TryGet<Polymorphic>();
@@ -158,6 +182,17 @@ TEST(ValueTest, DefaultAndCopyOfThroughTheTypeInfo) {
   Value copy = Value::CopyOf(TypeOf<Inner>(), &inner);
   inner.v = 4;
   EXPECT_EQ(copy.As<Inner>().v, 3);
+}
+
+TEST(ValueTest, APolymorphicClassWithoutVirtualDestructorIsHeldAndFreed) {
+  Value v = Ticker{};
+  v.As<Ticker>().Update();
+  Value copy = v;
+  EXPECT_EQ(copy.As<Ticker>().ticks, 1);
+  EXPECT_TRUE(TypeOf<Ticker>().IsA(TypeOf<IUpdate>()));
+  EXPECT_FALSE(TypeOf<IUpdate>().Creatable());
+  void* made = TypeOf<Ticker>().new_default();
+  TypeOf<Ticker>().delete_object(made);  // the sanitizers check the pairing
 }
 
 TEST(ValueTest, AMoveOnlyObjectCanBeHeldButCopyingItIsAnError) {
