@@ -1,5 +1,6 @@
 #include "core/save_record_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@ namespace core {
 namespace {
 
 constexpr std::size_t kHeaderDigits = 4;
+constexpr std::string_view kAsideMark = ".unreadable-";
 
 // A relative path that stays inside its folder: no root, no "..", no empty name.
 bool StaysInside(const std::filesystem::path& relative) {
@@ -119,10 +121,10 @@ void SaveRecordManager::KeepAside(const std::filesystem::path& path, std::string
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
   std::filesystem::path aside = path;
-  aside += ".unreadable-" + std::to_string(seconds);
+  aside += std::string(kAsideMark) + std::to_string(seconds);
   for (int n = 1; std::filesystem::exists(aside); ++n) {
     aside = path;
-    aside += ".unreadable-" + std::to_string(seconds) + "-" + std::to_string(n);
+    aside += std::string(kAsideMark) + std::to_string(seconds) + "-" + std::to_string(n);
   }
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
@@ -234,7 +236,9 @@ bool SaveRecordManager::CheckSaveFileMD5() {
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+    // Files kept aside as unreadable are no longer the store's: they wait for someone to look at them.
+    if (it->is_regular_file(ec) && it->path().filename().string().find(kAsideMark) == std::string::npos)
+      files.push_back(it->path());
   }
   if (ec) {
     engine::Debug::LogError("SaveRecordManager CheckSaveFileMD5: cannot list " + dir.string() + ": " + ec.message());

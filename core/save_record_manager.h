@@ -67,7 +67,8 @@ class SaveRecordManager {
   void DeleteAllRecord();
 
   // True when no file of the store was changed behind its back. Logs "开始检查保存文件的完整性" first and
-  // stops at the first file that fails. Every file below the store's folder is checked at its own path.
+  // stops at the first file that fails. Every file below the store's folder is checked at its own path,
+  // except the ones kept aside as unreadable.
   bool CheckSaveFileMD5();
 
   std::filesystem::path GetFilePath(const std::string& fileName) const;

@@ -401,6 +401,37 @@ void WriteJson(std::string& out, const YAML::Node& node, int depth) {
   }
 }
 
+// A generic graph as YAML; a quoted text that would read back as null, a boolean or a number stays quoted.
+void EmitGeneric(YAML::Emitter& out, const YAML::Node& node, int depth) {
+  if (depth > kMaxDepth) throw DataError("YAML: nesting too deep");
+  switch (node.Type()) {
+    case YAML::NodeType::Undefined:
+    case YAML::NodeType::Null: out << YAML::Null; return;
+    case YAML::NodeType::Scalar:
+      if (node.Tag() == "!" && PlainScalarJson(node.Scalar()).front() != '"') {
+        out << YAML::DoubleQuoted << node.Scalar();
+      } else {
+        out << node.Scalar();
+      }
+      return;
+    case YAML::NodeType::Sequence:
+      out << YAML::BeginSeq;
+      for (const YAML::Node& item : node) EmitGeneric(out, item, depth + 1);
+      out << YAML::EndSeq;
+      return;
+    case YAML::NodeType::Map:
+      out << YAML::BeginMap;
+      for (const auto& entry : node) {
+        out << YAML::Key;
+        EmitGeneric(out, entry.first, depth + 1);
+        out << YAML::Value;
+        EmitGeneric(out, entry.second, depth + 1);
+      }
+      out << YAML::EndMap;
+      return;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> YamlUtils::ToYaml(const engine::Value& obj) {
@@ -433,7 +464,11 @@ engine::Value YamlUtils::FromYaml(const engine::TypeInfo& type, std::string_view
 std::string YamlUtils::Json2Yaml(std::string_view json) {
   YAML::Node node = Parse(json);
   YAML::Emitter out;
-  out << node;
+  try {
+    EmitGeneric(out, node, 0);
+  } catch (const YAML::Exception& e) {
+    throw DataError(std::string("YAML: ") + e.what());
+  }
   return std::string(out.c_str(), out.size());
 }
 
