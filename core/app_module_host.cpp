@@ -42,6 +42,10 @@ void AppModuleHost::ReleaseCache() {
   Each("OnReleaseCache", false, [](AppModuleBase& m) { m.OnReleaseCache(); });
 }
 
+void AppModuleHost::ApplySettings(GameBootConfig& config) {
+  for (const auto& m : modules_) config.ApplyTo(*m);
+}
+
 void AppModuleHost::OnCreated() {
   created_ = true;
   Each("OnCreate", false, [](AppModuleBase& m) { m.OnCreate(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/app_module.h"
+#include "core/game_boot_config.h"
 #include "engine/component.h"
 
 namespace core {
@@ -30,6 +31,9 @@ class AppModuleHost : public engine::Component {
   const std::vector<std::unique_ptr<AppModuleBase>>& Modules() const { return modules_; }
 
   void ReleaseCache();
+  // Restores every module that has a snapshot in the configuration (before the host is added, so that
+  // OnCreate sees the restored settings).
+  void ApplySettings(GameBootConfig& config);
 
  protected:
   void OnCreated() override;

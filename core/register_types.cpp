@@ -1,7 +1,11 @@
 #include "core/register_types.h"
 
+#include "core/app_module.h"
+#include "core/app_module_host.h"
 #include "core/application_manager.h"
 #include "core/application_status.h"
+#include "core/class_value.h"
+#include "core/game_boot_config.h"
 #include "core/global_logic.h"
 #include "engine/type_registry.h"
 
@@ -12,6 +16,11 @@ void RegisterCoreTypes() {
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
   registry.Register<IApplicationGlobalLogic>();
+  // --- application modules and the boot configuration ---
+  RegisterSnapshotTypes();
+  registry.Register<GameBootConfig>();
+  registry.Register<AppModuleBase>().Property("Enable", &AppModuleBase::Enable, &AppModuleBase::SetEnable);
+  registry.Register<AppModuleHost>();
 }
 
 }  // namespace core
