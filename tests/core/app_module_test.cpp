@@ -53,6 +53,8 @@ using coretest_modules::RecordingModule;
 
 class AppModuleTest : public testing_support::CoreFixture {
  protected:
+  // The hosts' modules write to the journal until their world goes, so it goes first.
+  ~AppModuleTest() override { world.reset(); }
   std::vector<std::string> journal;
   std::vector<std::string> Take() { return std::exchange(journal, {}); }
 };
