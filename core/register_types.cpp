@@ -7,6 +7,8 @@
 #include "core/class_value.h"
 #include "core/game_boot_config.h"
 #include "core/global_logic.h"
+#include "core/scene_behaviour_manager.h"
+#include "core/scene_behaviour_runtime.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -16,6 +18,8 @@ void RegisterCoreTypes() {
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
   registry.Register<IApplicationGlobalLogic>();
+  registry.Register<SceneBehaviourRuntime>();
+  registry.Register<SceneBehaviourExtend>();
   // --- application modules and the boot configuration ---
   RegisterSnapshotTypes();
   registry.Register<GameBootConfig>();

@@ -90,51 +90,110 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
   return 0;
 }
 
+// libcurl's process-wide set-up, once, undone when the process ends (after every request is gone).
+bool GlobalInit() {
+  struct Global {
+    bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    ~Global() {
+      if (ok) curl_global_cleanup();
+    }
+  };
+  static Global global;
+  return global.ok;
+}
+
+std::string CheckHeaders(const HttpRequestDesc& d) {
+  for (const auto& h : d.headers) {
+    if (!IsValidHeader(h)) return "Invalid request header ->" + h.name + "<-";
+  }
+  return "";
+}
+
+// Sets up an easy handle for the transfer; null when libcurl cannot make one.
+CURL* Configure(HttpTransfer& t) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return nullptr;
+  t.easy = easy;
+  const auto& d = t.desc;
+  curl_easy_setopt(easy, CURLOPT_URL, d.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  if (d.timeoutSeconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
+  }
+  bool post = EqualsIgnoreCase(d.method, "POST");
+  if (post || !d.body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(d.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d.body.data());
+    t.headers = curl_slist_append(t.headers, "Expect:");  // no 100-continue round trip
+  }
+  if (!post && !EqualsIgnoreCase(d.method, "GET")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d.method.c_str());
+  if (EqualsIgnoreCase(d.method, "HEAD")) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  for (const auto& h : d.headers) {
+    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    t.headers = curl_slist_append(t.headers, line.c_str());
+  }
+  if (t.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+  return easy;
+}
+
+void Fail(HttpTransfer& t, std::string why) {
+  t.error = std::move(why);
+  t.done = true;
+}
+
+// Reads the outcome of a finished transfer; the handle is still set.
+void Complete(HttpTransfer& t, CURLcode result) {
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.code);
+  t.done = true;
+  t.progress = 1;
+  t.uploadProgress = 1;
+  if (result != CURLE_OK) {
+    if (t.overLimit) {
+      t.error = "Response larger than " + std::to_string(t.desc.maxResponseBytes) + " bytes";
+    } else {
+      t.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+    }
+  } else if (t.code >= 400) {
+    t.error = t.statusLine.empty() ? "HTTP/1.1 " + std::to_string(t.code) : t.statusLine;
+  }
+}
+
+void FreeHandles(HttpTransfer& t) {
+  if (t.easy) {
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+  }
+  if (t.headers) {
+    curl_slist_free_all(t.headers);
+    t.headers = nullptr;
+  }
+}
+
 class Client {
  public:
+  // libcurl's set-up is made first, so that it is undone only after the client at the process's end.
+  Client() { GlobalInit(); }
   ~Client() { Shutdown(); }
 
   void Start(const std::shared_ptr<HttpTransfer>& t) {
-    for (const auto& h : t->desc.headers) {
-      if (!IsValidHeader(h)) return Fail(*t, "Invalid request header ->" + h.name + "<-");
-    }
+    if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
     if (!EnsureMulti()) return Fail(*t, "HTTP client could not start");
-    CURL* easy = curl_easy_init();
+    CURL* easy = Configure(*t);
     if (!easy) return Fail(*t, "HTTP client could not create a request");
-    t->easy = easy;
-    const auto& d = t->desc;
-    curl_easy_setopt(easy, CURLOPT_URL, d.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (d.timeoutSeconds > 0) {
-      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
-    }
-    bool post = EqualsIgnoreCase(d.method, "POST");
-    if (post || !d.body.empty()) {
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(d.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d.body.data());
-      t->headers = curl_slist_append(t->headers, "Expect:");  // no 100-continue round trip
-    }
-    if (!post && !EqualsIgnoreCase(d.method, "GET")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d.method.c_str());
-    if (EqualsIgnoreCase(d.method, "HEAD")) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    for (const auto& h : d.headers) {
-      std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-      t->headers = curl_slist_append(t->headers, line.c_str());
-    }
-    if (t->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      Release(*t);
+      FreeHandles(*t);
       return Fail(*t, "HTTP client could not queue the request");
     }
     active_.emplace(easy, t);
@@ -151,7 +210,8 @@ class Client {
       if (it == active_.end()) continue;
       auto t = it->second;
       active_.erase(it);
-      Finish(*t, msg->data.result);
+      Complete(*t, msg->data.result);
+      Release(*t);
     }
   }
 
@@ -177,7 +237,6 @@ class Client {
     if (multi_) {
       curl_multi_cleanup(multi_);
       multi_ = nullptr;
-      curl_global_cleanup();
     }
   }
 
@@ -186,45 +245,16 @@ class Client {
  private:
   bool EnsureMulti() {
     if (multi_) return true;
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+    if (!GlobalInit()) return false;
     multi_ = curl_multi_init();
     // As browsers do: a few connections per host, the rest of the requests queue for them.
     if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
-    if (!multi_) curl_global_cleanup();
     return multi_ != nullptr;
   }
 
   void Release(HttpTransfer& t) {
-    if (t.easy) {
-      if (multi_) curl_multi_remove_handle(multi_, t.easy);
-      curl_easy_cleanup(t.easy);
-      t.easy = nullptr;
-    }
-    if (t.headers) {
-      curl_slist_free_all(t.headers);
-      t.headers = nullptr;
-    }
-  }
-
-  static void Fail(HttpTransfer& t, std::string why) {
-    t.error = std::move(why);
-    t.done = true;
-  }
-
-  void Finish(HttpTransfer& t, CURLcode result) {
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.code);
-    Release(t);
-    t.done = true;
-    t.progress = 1;
-    if (result != CURLE_OK) {
-      if (t.overLimit) {
-        t.error = "Response larger than " + std::to_string(t.desc.maxResponseBytes) + " bytes";
-      } else {
-        t.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
-      }
-    } else if (t.code >= 400) {
-      t.error = t.statusLine.empty() ? "HTTP/1.1 " + std::to_string(t.code) : t.statusLine;
-    }
+    if (t.easy && multi_) curl_multi_remove_handle(multi_, t.easy);
+    FreeHandles(t);
   }
 
   CURLM* multi_ = nullptr;
@@ -322,6 +352,20 @@ HttpRequest Http::Post(std::string url, std::string body, std::string contentTyp
   if (!contentType.empty()) d.headers.push_back({"Content-Type", std::move(contentType)});
   for (auto& h : headers) d.headers.push_back(std::move(h));
   return Send(std::move(d));
+}
+
+HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
+  auto t = std::make_shared<HttpTransfer>();
+  t->desc = std::move(desc);
+  if (auto bad = CheckHeaders(t->desc); !bad.empty()) {
+    Fail(*t, bad);
+  } else if (!GlobalInit() || !Configure(*t)) {
+    Fail(*t, "HTTP client could not create a request");
+  } else {
+    Complete(*t, curl_easy_perform(t->easy));
+    FreeHandles(*t);
+  }
+  return HttpRequest(std::move(t));
 }
 
 void Http::Poll() { TheClient().Poll(); }

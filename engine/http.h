@@ -2,8 +2,9 @@
 // Http: the engine's HTTP client, stepped once per frame on the main thread.
 //
 // A request starts at once and makes progress only inside Http::Poll, which the loop calls every frame (tests
-// call it in a loop, with Http::Wait between calls to sleep until the network has something). Everything
-// runs on the calling thread: there are no client threads, and every result is read on the main thread.
+// call it in a loop, with Http::Wait between calls to sleep until the network has something). These run on
+// the main thread: there are no client threads, and every result is read there. A worker thread that must
+// wait for its answer (an upload) uses SendAndWait, which blocks that thread only.
 //
 // The handle (HttpRequest) owns the request: dropping a handle that is still running cancels it, and
 // Http::Shutdown cancels everything; after either, no transfer of it remains.
@@ -88,6 +89,10 @@ class Http {
   // A body built by the caller, with its content type and any further headers.
   static HttpRequest Post(std::string url, std::string body, std::string contentType,
                           std::vector<HttpHeader> headers = {}, double timeoutSeconds = 0);
+
+  // The request run to its end on the calling thread, for worker threads (uploads): safe on any thread, it
+  // shares nothing with the frame-stepped requests. The handle comes back done.
+  static HttpRequest SendAndWait(HttpRequestDesc desc);
 
   // Moves every transfer on and completes the finished ones. Main thread, once a frame.
   static void Poll();

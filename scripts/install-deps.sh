@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libenet-dev
   libpugixml-dev libyaml-cpp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "tests/engine/temp_folder.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, ResetForTestsRestoresEveryDefault) {
-  testing_support::TempFolder temp;
-  Application::SetDataRoot(temp.path());
-  Application::SetAssetsRoot(temp.path());
+  testing_support::TempDir temp;
+  Application::SetDataRoot(temp.Path());
+  Application::SetAssetsRoot(temp.Path());
   Application::SetVersion("9.9.9");
   Application::SetProductName("Other");
   Application::SetPlatform(RuntimePlatform::Android);
@@ -77,8 +77,8 @@ TEST_F(ApplicationTest, ResetForTestsRestoresEveryDefault) {
   EXPECT_EQ(Screen::Width(), 1080);
   EXPECT_EQ(Screen::Height(), 1920);
   EXPECT_FLOAT_EQ(Screen::Dpi(), 440.0f);
-  EXPECT_NE(Application::PersistentDataPath(), (temp.path() / "persistent").string());
-  EXPECT_NE(Application::DataPath(), temp.path().string());
+  EXPECT_NE(Application::PersistentDataPath(), (temp.Path() / "persistent").string());
+  EXPECT_NE(Application::DataPath(), temp.Path().string());
 }
 
 TEST_F(ApplicationTest, PlatformClassification) {
@@ -101,20 +101,20 @@ TEST_F(ApplicationTest, PlatformClassification) {
 }
 
 TEST_F(ApplicationTest, WritablePathsLiveUnderTheRootAndAreCreatedOnFirstUse) {
-  testing_support::TempFolder temp;
-  Application::SetDataRoot(temp.path());
-  EXPECT_FALSE(fs::exists(temp.path() / "persistent"));
+  testing_support::TempDir temp;
+  Application::SetDataRoot(temp.Path());
+  EXPECT_FALSE(fs::exists(temp.Path() / "persistent"));
 
-  EXPECT_EQ(Application::PersistentDataPath(), (temp.path() / "persistent").string());
-  EXPECT_EQ(Application::TemporaryCachePath(), (temp.path() / "cache").string());
-  EXPECT_TRUE(fs::is_directory(temp.path() / "persistent"));
-  EXPECT_TRUE(fs::is_directory(temp.path() / "cache"));
+  EXPECT_EQ(Application::PersistentDataPath(), (temp.Path() / "persistent").string());
+  EXPECT_EQ(Application::TemporaryCachePath(), (temp.Path() / "cache").string());
+  EXPECT_TRUE(fs::is_directory(temp.Path() / "persistent"));
+  EXPECT_TRUE(fs::is_directory(temp.Path() / "cache"));
 }
 
 TEST_F(ApplicationTest, UncreatableFolderIsReportedOnceAndThePathStillGiven) {
-  testing_support::TempFolder temp;
+  testing_support::TempDir temp;
   // A plain file where the root folder should be: nothing can be created below it.
-  const fs::path root = temp.path() / "blocked";
+  const fs::path root = temp.Path() / "blocked";
   std::ofstream(root) << "x";
   Application::SetDataRoot(root);
 
@@ -129,10 +129,10 @@ TEST_F(ApplicationTest, UncreatableFolderIsReportedOnceAndThePathStillGiven) {
 }
 
 TEST_F(ApplicationTest, DefaultDataRootFollowsTheEnvironment) {
-  testing_support::TempFolder temp;
-  const std::string own = (temp.path() / "own").string();
-  const std::string xdg = (temp.path() / "xdg").string();
-  const std::string home = (temp.path() / "home").string();
+  testing_support::TempDir temp;
+  const std::string own = (temp.Path() / "own").string();
+  const std::string xdg = (temp.Path() / "xdg").string();
+  const std::string home = (temp.Path() / "home").string();
   struct Case {
     const char* planet_root;
     const char* xdg_data_home;

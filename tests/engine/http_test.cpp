@@ -280,6 +280,36 @@ TEST_F(HttpTest, ShutdownCancelsEverythingAndTheClientStartsAgain) {
   EXPECT_EQ(c.text(), "hello world");
 }
 
+TEST_F(HttpTest, WorkerThreadsWaitForTheirOwnRequests) {
+  std::vector<std::string> texts(4);
+  std::string timedOut;
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < 4; ++i) {
+      workers.emplace_back([&, i] {
+        engine::HttpRequestDesc d;
+        d.method = "POST";
+        d.url = server().Url("/echo");
+        d.body = "part " + std::to_string(i);
+        d.headers = {{"Content-Type", "text/plain"}, {"X-Token", std::to_string(i)}};
+        auto r = Http::SendAndWait(d);
+        texts[static_cast<std::size_t>(i)] = r.isDone() ? r.text() : "not done";
+      });
+    }
+    workers.emplace_back([&] {
+      engine::HttpRequestDesc d;
+      d.url = server().Url("/slow");
+      d.timeoutSeconds = 0.2;
+      timedOut = Http::SendAndWait(d).error();
+    });
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(texts[static_cast<std::size_t>(i)], "text/plain\n" + std::to_string(i) + "\npart " + std::to_string(i));
+  }
+  EXPECT_NE(timedOut.find("timed out"), std::string::npos) << timedOut;
+  EXPECT_EQ(Http::ActiveCount(), 0u);  // the frame-stepped client is untouched
+}
+
 TEST(HttpEncoding, UrlEncodeKeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(Http::UrlEncode("aZ09-_.~"), "aZ09-_.~");
   EXPECT_EQ(Http::UrlEncode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");

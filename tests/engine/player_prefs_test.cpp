@@ -17,7 +17,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "tests/engine/temp_folder.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class PlayerPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application::ResetForTests();
-    Application::SetDataRoot(temp_.path());
+    Application::SetDataRoot(temp_.Path());
     Debug::SetConsoleEcho(false);
     handler_ = Debug::AddThreadedHandler([this](const std::string& text, const std::string&, LogType type) {
       if (type != LogType::Error) return;
@@ -71,14 +71,14 @@ class PlayerPrefsTest : public ::testing::Test {
     return errors_;
   }
 
-  testing_support::TempFolder temp_;
+  testing_support::TempDir temp_;
   engine::LogHandlerId handler_{};
   std::mutex errors_lock_;
   std::vector<std::string> errors_;
 };
 
 TEST_F(PlayerPrefsTest, FileLivesInThePersistentFolder) {
-  EXPECT_EQ(fs::path(PlayerPrefs::FilePath()), temp_.path() / "persistent" / "PlayerPrefs.json");
+  EXPECT_EQ(fs::path(PlayerPrefs::FilePath()), temp_.Path() / "persistent" / "PlayerPrefs.json");
 }
 
 TEST_F(PlayerPrefsTest, ValuesSurviveSaveAndReload) {
@@ -267,11 +267,11 @@ TEST_F(PlayerPrefsTest, DeletionsReachTheFile) {
 TEST_F(PlayerPrefsTest, MovingTheDataRootSavesPendingValuesToTheOldFile) {
   PlayerPrefs::SetString("where", "first");
   const fs::path first_file = File();
-  testing_support::TempFolder second;
-  Application::SetDataRoot(second.path());
+  testing_support::TempDir second;
+  Application::SetDataRoot(second.Path());
   EXPECT_FALSE(PlayerPrefs::HasKey("where"));
 
-  Application::SetDataRoot(temp_.path());
+  Application::SetDataRoot(temp_.Path());
   PlayerPrefs::Reload();
   EXPECT_EQ(PlayerPrefs::GetString("where"), "first");
   EXPECT_EQ(fs::path(PlayerPrefs::FilePath()), first_file);
@@ -280,7 +280,7 @@ TEST_F(PlayerPrefsTest, MovingTheDataRootSavesPendingValuesToTheOldFile) {
 TEST_F(PlayerPrefsTest, ResetForTestsDropsTheStore) {
   PlayerPrefs::SetInt("x", 1);
   Application::ResetForTests();
-  Application::SetDataRoot(temp_.path());
+  Application::SetDataRoot(temp_.Path());
   EXPECT_FALSE(PlayerPrefs::HasKey("x"));
 }
 
