@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto b = again->Fields().begin(); b != again->Fields().end(); ++a, ++b) {
       if (a->first != b->first || !(a->second == b->second)) __builtin_trap();
     }
-    for (const auto& [key, field] : table->Fields()) {
+    for (const auto& entry : table->Fields()) {
+      const core::SingleField& field = entry.second;
       Try([&] { field.GetBool(); });
       Try([&] { field.GetInt(); });
       Try([&] { field.GetFloat(); });
