@@ -3,6 +3,8 @@
 #include "core/application_manager.h"
 #include "core/application_status.h"
 #include "core/global_logic.h"
+#include "core/memory_event.h"
+#include "core/single_field.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -12,6 +14,10 @@ void RegisterCoreTypes() {
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
   registry.Register<IApplicationGlobalLogic>();
+  // --- records, configs and typed rows ---
+  // Typed values name their enumeration by simple name; the shared memory keys are one of them.
+  registry.Register<MemoryEvent>();
+  registry.Register<SingleField>();
 }
 
 }  // namespace core

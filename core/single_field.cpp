@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 
-#include "core/data_error.h"
 #include "core/parse_tool.h"
 #include "engine/log.h"
 #include "engine/type_registry.h"

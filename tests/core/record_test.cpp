@@ -158,6 +158,18 @@ TEST_F(RecordTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
   }
 }
 
+TEST_F(RecordTest, AFileThatCannotBeReadIsKeptAsideToo) {
+  // Something that exists under the record's name but cannot be read as a file.
+  fs::create_directories(RecordFile("Odd") / "keep");
+  EXPECT_EQ(RecordManager::GetData("Odd")->Count(), 0u);
+  fs::path aside = RecordFile("Odd");
+  aside += ".unreadable";
+  EXPECT_TRUE(fs::is_directory(aside / "keep"));
+  RecordManager::SaveRecord("Odd", "k", 1);
+  EXPECT_EQ(RecordManager::GetIntRecord("Odd", "k", 0), 1);
+  EXPECT_TRUE(log.Contains("cannot be read"));
+}
+
 TEST_F(RecordTest, AsideNamesDoNotOverwriteEarlierOnes) {
   WriteRecordFile("Pay", "first");
   RecordManager::GetData("Pay");
