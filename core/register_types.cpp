@@ -9,6 +9,8 @@
 #include "core/global_logic.h"
 #include "core/scene_behaviour_manager.h"
 #include "core/scene_behaviour_runtime.h"
+#include "core/memory_event.h"
+#include "core/single_field.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -25,6 +27,10 @@ void RegisterCoreTypes() {
   registry.Register<GameBootConfig>();
   registry.Register<AppModuleBase>().Property("Enable", &AppModuleBase::Enable, &AppModuleBase::SetEnable);
   registry.Register<AppModuleHost>();
+  // --- records, configs and typed rows ---
+  // Typed values name their enumeration by simple name; the shared memory keys are one of them.
+  registry.Register<MemoryEvent>();
+  registry.Register<SingleField>();
 }
 
 }  // namespace core
