@@ -7,9 +7,9 @@
 #include "core/class_value.h"
 #include "core/game_boot_config.h"
 #include "core/global_logic.h"
+#include "core/memory_event.h"
 #include "core/scene_behaviour_manager.h"
 #include "core/scene_behaviour_runtime.h"
-#include "core/memory_event.h"
 #include "core/single_field.h"
 #include "engine/type_registry.h"
 

@@ -137,8 +137,8 @@ void SaveRecordManager::KeepAside(const std::filesystem::path& path, std::string
                           "); kept as " + aside.string());
 }
 
-SaveRecordManager::RecordMap& SaveRecordManager::GetRecordMap(const std::string& fileName) {
-  if (auto it = allRecords.find(fileName); it != allRecords.end()) return it->second;
+SaveRecordManager::RecordMap* SaveRecordManager::LoadRecordMap(const std::string& fileName, bool keepAside) {
+  if (auto it = allRecords.find(fileName); it != allRecords.end()) return &it->second;
   std::optional<std::string> md5;
   std::optional<std::string> body = GetFileTextData(fileName, md5);
   RecordMap map;
@@ -152,15 +152,20 @@ SaveRecordManager::RecordMap& SaveRecordManager::GetRecordMap(const std::string&
     } catch (const std::exception& e) {
       why = e.what();
     }
-    if (ok && !read.Empty()) {
-      map = std::move(read.As<RecordMap>());
-    } else if (ok) {
+    if (ok) {
       // An empty body (a YAML null) holds no entries.
-    } else {
+      if (!read.Empty()) map = std::move(read.As<RecordMap>());
+    } else if (keepAside) {
       KeepAside(GetFilePath(fileName), why);
+    } else {
+      return nullptr;
     }
   }
-  return allRecords.insert_or_assign(fileName, std::move(map)).first->second;
+  return &allRecords.insert_or_assign(fileName, std::move(map)).first->second;
+}
+
+SaveRecordManager::RecordMap& SaveRecordManager::GetRecordMap(const std::string& fileName) {
+  return *LoadRecordMap(fileName, true);
 }
 
 void SaveRecordManager::Save2File(const std::string& fileName, const std::string& ss) {
@@ -253,8 +258,9 @@ bool SaveRecordManager::CheckSaveFileMD5() {
     try {
       text = ReadText(path);
       if (text) text = SplitHeader(*text, md5, path);
-      // The store's own file of that name is loaded into the cache as a read would.
-      if (path == dir / (name + converter->GetFileExtend()) && !allRecords.contains(name)) GetRecordMap(name);
+      // The store's own file of that name is loaded into the cache as a read would; one whose body cannot
+      // be read stays out of the cache and in its place (the folder may hold other stores' files too).
+      if (path == dir / (name + converter->GetFileExtend())) LoadRecordMap(name, false);
     } catch (const std::exception& e) {
       engine::Debug::LogError("SaveRecordManager CheckSaveFileMD5: " + path.string() + "\n" + engine::ExceptionText(e));
       return false;

@@ -84,6 +84,9 @@ class SaveRecordManager {
 
  private:
   RecordMap& GetRecordMap(const std::string& fileName);
+  // The cached map, loading it first; an unreadable body is kept aside, or with `keepAside` false the
+  // file is left alone and the result is null.
+  RecordMap* LoadRecordMap(const std::string& fileName, bool keepAside);
   void Save2File(const std::string& fileName, const std::string& ss);
   static std::optional<std::string> ReadText(const std::filesystem::path& path);
   static std::optional<std::string> SplitHeader(const std::string& text, std::optional<std::string>& md5,

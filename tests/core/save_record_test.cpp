@@ -228,6 +228,20 @@ TEST_F(SaveRecordTest, UnreadableBodyIsKeptAsideNotOverwritten) {
   EXPECT_EQ(kept, 1);
 }
 
+TEST_F(SaveRecordTest, IntegrityCheckMovesNoFile) {
+  // The folder is shared with the plain records, whose files carry no header.
+  const std::string record = R"({"m_type":0})";
+  const std::string damaged = WithHeader("not a map");
+  WriteFile(RecordDir() / "Plain.json", record);
+  WriteFile(RecordDir() / "slot.json", damaged);
+  EXPECT_TRUE(store->CheckSaveFileMD5());
+  EXPECT_EQ(ReadFile(RecordDir() / "Plain.json"), record);
+  EXPECT_EQ(ReadFile(RecordDir() / "slot.json"), damaged);
+  // A read afterwards keeps the damaged file aside before the name starts afresh.
+  EXPECT_EQ(store->GetRecord<int>("slot", "a", -1), -1);
+  EXPECT_FALSE(std::filesystem::exists(RecordDir() / "slot.json"));
+}
+
 TEST_F(SaveRecordTest, FailedWriteThrowsAndLeavesTheCacheAsTheFile) {
   store->SaveRecord("slot", "a", 1);
   // A folder in the file's place makes the replacement fail.
