@@ -9,6 +9,7 @@
 //
 // There is no operation that writes the file: Set changes the map only.
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>

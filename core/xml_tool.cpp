@@ -13,8 +13,8 @@ namespace {
 
 using Document = std::shared_ptr<pugi::xml_document>;
 
-// No parse_doctype processing beyond keeping the text: pugixml never resolves external entities, and
-// without parse_escapes of custom entities a "&name;" reference stays literal text.
+// The document type declaration is skipped (no parse_doctype), pugixml never fetches anything, and it
+// expands only the predefined and numeric character references: a custom "&name;" stays literal text.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
 
 Document Load(const std::string& file) {
