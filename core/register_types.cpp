@@ -4,6 +4,8 @@
 #include "core/application_status.h"
 #include "core/global_logic.h"
 #include "core/memory_event.h"
+#include "core/scene_behaviour_manager.h"
+#include "core/scene_behaviour_runtime.h"
 #include "core/single_field.h"
 #include "engine/type_registry.h"
 
@@ -14,6 +16,8 @@ void RegisterCoreTypes() {
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
   registry.Register<IApplicationGlobalLogic>();
+  registry.Register<SceneBehaviourRuntime>();
+  registry.Register<SceneBehaviourExtend>();
   // --- records, configs and typed rows ---
   // Typed values name their enumeration by simple name; the shared memory keys are one of them.
   registry.Register<MemoryEvent>();

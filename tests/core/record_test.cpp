@@ -246,7 +246,10 @@ TEST_F(RecordTest, AFailedSaveThrowsAndKeepsTheOldFile) {
 }
 
 TEST_F(RecordTest, CleanAllRecordEmptiesTheFolderButKeepsIt) {
-  EXPECT_THROW(RecordManager::CleanAllRecord(), engine::Exception);  // no folder yet
+  // No folder yet: it fails before the cache is emptied.
+  auto cached = RecordManager::GetData("A");
+  EXPECT_THROW(RecordManager::CleanAllRecord(), std::exception);
+  EXPECT_EQ(RecordManager::GetData("A"), cached);
 
   RecordManager::SaveRecord("A", "k", 1);
   RecordManager::SaveRecord("B", "k", 2);
