@@ -1,7 +1,7 @@
 #pragma once
 // DataTableExtend: a data table fetched from a URL and turned into row objects, without caching.
 //
-// The download is a frame-stepped routine on the process-wide routine host; its callback runs once at the
+// The download is a frame-stepped routine on the process-wide routine host (SceneBehaviourRuntime); its callback runs once at the
 // end with (rows, error): rows empty and an error text on any failure of the request; rows and no error on
 // success. A table that fails to parse comes as the rows made before the failure, with no error (the
 // failure is logged). The request has a time-out, so a server that never answers ends in an error too.
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/data_generate.h"
-#include "core/routine_host.h"
+#include "core/scene_behaviour_runtime.h"
 #include "engine/http.h"
 #include "engine/log.h"
 #include "engine/multicast.h"
@@ -37,7 +37,11 @@ class DataTableExtend {
   template <class T>
   static void DownLoadTableConfig(const std::string& url, TableDownloadCallBack<T> callBack) {
     try {
-      RoutineHost::Start(DownLoadText<T>(url, callBack));
+      SceneBehaviourRuntime* host = SceneBehaviourRuntime::Instance();
+      if (host == nullptr) throw engine::Exception("No SceneBehaviourRuntime to run the download on");
+      if (host->StartRoutine(DownLoadText<T>(url, callBack)) == 0) {
+        throw engine::Exception("SceneBehaviourRuntime cannot run routines now (its object is inactive)");
+      }
     } catch (const std::exception& e) {
       if (!callBack.Empty()) callBack.Raise(std::nullopt, engine::ExceptionText(e));
     }

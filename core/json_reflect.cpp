@@ -613,4 +613,22 @@ void ConvertInteger(const json::value& json, void* object, const TypeInfo& type)
   Fail(type, json);
 }
 
+std::optional<json::value> ScalarAsJson(const Value& value) {
+  if (value.Empty()) return std::nullopt;
+  const TypeInfo& t = *value.Type();
+  switch (t.kind) {
+    case TypeKind::Bool: return json::value(value.As<bool>());
+    case TypeKind::Int:
+    case TypeKind::Enum: {
+      const std::int64_t v = t.ReadInteger(value.Data());
+      if (!t.is_signed && t.int_size == 8) return json::value(static_cast<std::uint64_t>(v));
+      return json::value(v);
+    }
+    case TypeKind::Float: return json::value(static_cast<double>(value.As<float>()));
+    case TypeKind::Double: return json::value(value.As<double>());
+    case TypeKind::String: return json::value(json::string_view(value.As<std::string>()));
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace core::json_reflect

@@ -11,6 +11,7 @@
 
 #include <boost/json/value.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,5 +71,9 @@ std::string_view KindName(const boost::json::value& json);
 // The standard numeric conversions of a read value, shared with ChangeType: integers from any number
 // (fractions rounded half to even, out of range refused), from booleans and from numeric text.
 void ConvertInteger(const boost::json::value& json, void* object, const engine::TypeInfo& type);
+
+// A scalar Value (boolean, integer, enumeration, number, text) as a parsed value, so that conversions of
+// values already read share the reader's rules; absent for other kinds.
+std::optional<boost::json::value> ScalarAsJson(const engine::Value& value);
 
 }  // namespace core::json_reflect

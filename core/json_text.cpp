@@ -73,7 +73,7 @@ void AppendRoundTripOf(std::string& out, F value, int precision) {
   Digits d = ShortestDigits(value);
   if (d.negative) out += '-';
   const int n = static_cast<int>(d.digits.size());
-  if (d.exponent >= -5 && d.exponent < precision) {
+  if (d.exponent > -5 && d.exponent < precision) {
     if (d.exponent >= 0) {
       const int whole = d.exponent + 1;
       if (n <= whole) {

@@ -31,7 +31,7 @@ bool AppendShortest(std::string& out, double value);
 bool AppendShortest(std::string& out, float value);
 
 // The invariant round-trip form: the shortest digits, in fixed notation when the decimal exponent lies in
-// [-5, precision) and otherwise as d.dddE+XX (at least two exponent digits, sign always): "1E-05",
+// [-4, precision) and otherwise as d.dddE+XX (at least two exponent digits, sign always): "1E-05",
 // "1E+15", "123.25", "-0". Precision is 15 for doubles and 7 for floats. NaN and the infinities are
 // written as the words "NaN", "Infinity" and "-Infinity".
 void AppendRoundTrip(std::string& out, double value);

@@ -46,24 +46,6 @@ int EscapedUnit(std::string_view text, std::size_t i) {
   return unit;
 }
 
-// A scalar Value as a parsed JSON value, so that ChangeType shares the reader's conversions.
-std::optional<json::value> ScalarAsJson(const Value& value) {
-  const TypeInfo& t = *value.Type();
-  switch (t.kind) {
-    case TypeKind::Bool: return json::value(value.As<bool>());
-    case TypeKind::Int:
-    case TypeKind::Enum: {
-      const std::int64_t v = t.ReadInteger(value.Data());
-      if (!t.is_signed && t.int_size == 8) return json::value(static_cast<std::uint64_t>(v));
-      return json::value(v);
-    }
-    case TypeKind::Float: return json::value(static_cast<double>(value.As<float>()));
-    case TypeKind::Double: return json::value(value.As<double>());
-    case TypeKind::String: return json::value(json::string_view(value.As<std::string>()));
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> JsonUtils::ToJson(const void* data, const TypeInfo& type) {
@@ -138,7 +120,7 @@ Value JsonUtils::ChangeType(const Value& value, const TypeInfo& type) {
   const bool numeric = type.kind == TypeKind::Bool || type.kind == TypeKind::Int || type.kind == TypeKind::Float ||
                        type.kind == TypeKind::Double;
   if (!numeric) return value;
-  std::optional<json::value> scalar = ScalarAsJson(value);
+  std::optional<json::value> scalar = json_reflect::ScalarAsJson(value);
   if (!scalar) {
     throw engine::Exception("Cannot convert ->" + std::string(value.TypeName()) + "<- to ->" + type.full_name + "<-");
   }

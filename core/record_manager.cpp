@@ -1,7 +1,8 @@
 #include "core/record_manager.h"
 
+#include "core/file_tool.h"
+#include "core/path_tool.h"
 #include "core/text_source.h"
-#include "engine/application.h"
 #include "engine/log.h"
 
 namespace core {
@@ -37,11 +38,12 @@ std::map<std::string, std::shared_ptr<RecordTable>, std::less<>>& RecordManager:
 }
 
 fs::path RecordManager::RecordFolder() {
-  return fs::path(engine::Application::PersistentDataPath()) / std::string(c_directoryName);
+  return fs::path(PathTool::GetPath(ResLoadLocation::Persistent) + std::string(c_directoryName));
 }
 
 fs::path RecordManager::RecordPath(std::string_view recordName) {
-  return RecordFolder() / (std::string(recordName) + "." + std::string(c_expandName));
+  return fs::path(PathTool::GetPath(ResLoadLocation::Persistent) +
+                  PathTool::GetRelativelyPath(c_directoryName, recordName, c_expandName));
 }
 
 std::shared_ptr<RecordTable> RecordManager::GetData(const std::string& recordName) {
@@ -87,15 +89,8 @@ void RecordManager::CleanRecord(const std::string& recordName) {
 }
 
 void RecordManager::CleanAllRecord() {
-  const fs::path folder = RecordFolder();
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    throw engine::Exception("Could not find a part of the path '" + folder.string() + "'.");
-  }
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    fs::remove_all(entry.path(), ec);
-    if (ec) throw engine::Exception("Cannot delete " + entry.path().string() + ": " + ec.message());
-  }
+  // A missing folder throws here, before the cache is touched.
+  FileTool::DeleteDirectory(RecordFolder().string());
   CleanCache();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "core/parse_tool.h"
 #include "engine/log.h"
@@ -95,7 +96,14 @@ void SingleField::Reset() {
 
 bool SingleField::GetBool() const { return ParseTool::GetBool(m_content); }
 int SingleField::GetInt() const { return ParseTool::GetInt(m_content); }
-float SingleField::GetFloat() const { return ParseTool::GetFloat(m_content); }
+float SingleField::GetFloat() const {
+  // The float writer spells the non-finite values out; read those spellings back so that every float a
+  // record saves also loads (table cells never hold them and keep the stricter reading).
+  if (m_content == "NaN") return std::numeric_limits<float>::quiet_NaN();
+  if (m_content == "Infinity") return std::numeric_limits<float>::infinity();
+  if (m_content == "-Infinity") return -std::numeric_limits<float>::infinity();
+  return ParseTool::GetFloat(m_content);
+}
 engine::Vector2 SingleField::GetVector2() const { return ParseTool::String2Vector2(m_content); }
 engine::Vector3 SingleField::GetVector3() const { return ParseTool::String2Vector3(m_content); }
 engine::Color SingleField::GetColor() const { return ParseTool::String2Color(m_content); }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/data_error.h"
+#include "core/json_tool.h"
 #include "core/memory_event.h"
 #include "record_fixture.h"
 
@@ -246,7 +247,10 @@ TEST_F(RecordTest, AFailedSaveThrowsAndKeepsTheOldFile) {
 }
 
 TEST_F(RecordTest, CleanAllRecordEmptiesTheFolderButKeepsIt) {
-  EXPECT_THROW(RecordManager::CleanAllRecord(), engine::Exception);  // no folder yet
+  // No folder yet: it fails before the cache is emptied.
+  auto cached = RecordManager::GetData("A");
+  EXPECT_THROW(RecordManager::CleanAllRecord(), std::exception);
+  EXPECT_EQ(RecordManager::GetData("A"), cached);
 
   RecordManager::SaveRecord("A", "k", 1);
   RecordManager::SaveRecord("B", "k", 2);
@@ -255,6 +259,22 @@ TEST_F(RecordTest, CleanAllRecordEmptiesTheFolderButKeepsIt) {
   EXPECT_TRUE(fs::is_directory(RecordManager::RecordFolder()));
   EXPECT_TRUE(fs::is_empty(RecordManager::RecordFolder()));
   EXPECT_EQ(RecordManager::GetIntRecord("A", "k", -1), -1);  // the cache went too
+}
+
+// The record text and the engine mapper's dictionary form are one format: each side reads what the other
+// writes.
+TEST_F(RecordTest, TheRecordTextIsJsonToolsDictionaryForm) {
+  RecordTable table;
+  table.SetRecord("s", std::string("a \"b\" \\ 星\n"));
+  table.SetRecord("b", false);
+  table.SetRecord("v", engine::Vector2{1.5f, -2});
+  table.SetRecord("e", SingleField(FieldType::Enum, std::string("Plum"), "Fruit"));
+  const std::string text = RecordTable::Serialize(table);
+  EXPECT_EQ(core::JsonTool::Dictionary2Json(table.Fields()), text);
+
+  auto read = core::JsonTool::Json2Dictionary<SingleField>(text);
+  ASSERT_EQ(read.size(), table.Count());
+  for (const auto& [key, field] : table.Fields()) EXPECT_EQ(read.at(key), field) << key;
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(SingleFieldTest, GettersReadWhatTheConstructorsWrote) {
   for (float f : {0.1f, 1e-30f, 3.4028235e38f, -0.0f, 16777217.0f}) {
     EXPECT_EQ(SingleField(f).GetFloat(), f) << SingleField(f).m_content;
   }
+  EXPECT_TRUE(std::isnan(SingleField(std::numeric_limits<float>::quiet_NaN()).GetFloat()));
+  EXPECT_EQ(SingleField(std::numeric_limits<float>::infinity()).GetFloat(), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(SingleField(-std::numeric_limits<float>::infinity()).GetFloat(), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(SingleField(engine::Vector2{1.5f, -2}).GetVector2(), (engine::Vector2{1.5f, -2}));
   EXPECT_EQ(SingleField(engine::Vector3{1, 2, 3}).GetVector3(), (engine::Vector3{1, 2, 3}));
   EXPECT_EQ(SingleField(engine::Color{0.1f, 0.2f, 0.3f, 0.4f}).GetColor(), (engine::Color{0.1f, 0.2f, 0.3f, 0.4f}));

@@ -32,8 +32,6 @@ class KeyOnlyRow : public core::DataGenerateBase {
   void LoadData(const std::string&) override { filled = true; }
 };
 
-class Host : public engine::Component {};
-
 }  // namespace dltest
 
 namespace {
@@ -97,12 +95,7 @@ struct Result {
 
 class TableDownloadTest : public ::testing::Test {
  protected:
-  TableDownloadTest() {
-    auto& object = engine::SceneObject::Create("Runtime");
-    core::RoutineHost::Set(&object.AddComponent<dltest::Host>());
-  }
   ~TableDownloadTest() override {
-    core::RoutineHost::Set(nullptr);
     DataTableExtend::TimeoutSeconds() = 60;
     world.reset();
     engine::Http::Shutdown();
@@ -152,7 +145,7 @@ TEST_F(TableDownloadTest, RequestFailuresCallBackWithAnErrorAndNoRows) {
   EXPECT_TRUE(slow.error.has_value());
 }
 
-TEST_F(TableDownloadTest, AnEmptyUrlOrNoHostCallsBackAtOnce) {
+TEST_F(TableDownloadTest, AnEmptyUrlOrAnIdleHostCallsBackAtOnce) {
   Result<NetworkRow> empty;
   DataTableExtend::DownLoadTableConfig<NetworkRow>("", empty.Callback());
   ASSERT_EQ(empty.calls, 1);
@@ -160,13 +153,15 @@ TEST_F(TableDownloadTest, AnEmptyUrlOrNoHostCallsBackAtOnce) {
   EXPECT_EQ(empty.error, "url is null");
   EXPECT_TRUE(log.Contains("下载数据失败URL is null"));
 
-  core::RoutineHost::Set(nullptr);
+  // The host cannot start routines while its object is inactive.
+  core::SceneBehaviourRuntime::Instance()->Owner().SetActive(false);
   Result<NetworkRow> unhosted;
   DataTableExtend::DownLoadTableConfig<NetworkRow>(server.Url("/table"), unhosted.Callback());
   ASSERT_EQ(unhosted.calls, 1);
   EXPECT_FALSE(unhosted.rows.has_value());
   ASSERT_TRUE(unhosted.error.has_value());
-  EXPECT_NE(unhosted.error->find("No routine host"), std::string::npos);
+  EXPECT_NE(unhosted.error->find("cannot run routines now"), std::string::npos);
+  core::SceneBehaviourRuntime::Instance()->Owner().SetActive(true);
 
   // A null callback is allowed.
   DataTableExtend::DownLoadTableConfig<NetworkRow>("", {});
