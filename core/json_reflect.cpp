@@ -293,6 +293,14 @@ double ReadFloating(const json::value& json, const TypeInfo& type) {
   Fail(type, json);
 }
 
+// Beyond the float range the standard conversion gives an infinity (a plain cast would be undefined).
+float NarrowToFloat(double v) {
+  if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(v);
+}
+
 bool ReadBool(const json::value& json, const TypeInfo& type) {
   switch (json.kind()) {
     case json::kind::bool_: return json.get_bool();
@@ -386,7 +394,7 @@ struct Reader {
     switch (type.kind) {
       case TypeKind::Bool: *static_cast<bool*>(object) = ReadBool(json, type); return;
       case TypeKind::Int: ConvertInteger(json, object, type); return;
-      case TypeKind::Float: *static_cast<float*>(object) = static_cast<float>(ReadFloating(json, type)); return;
+      case TypeKind::Float: *static_cast<float*>(object) = NarrowToFloat(ReadFloating(json, type)); return;
       case TypeKind::Double: *static_cast<double*>(object) = ReadFloating(json, type); return;
       case TypeKind::String: *static_cast<std::string*>(object) = ReadString(json, type); return;
       case TypeKind::Enum: ReadEnum(json, object, type, style); return;

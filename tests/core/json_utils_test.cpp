@@ -56,6 +56,8 @@ TEST_F(JsonUtilsTest, AbsentValuesAreLeftOut) {
   EXPECT_EQ(*JsonUtils::ToJson(engine::Value()), "");
   std::shared_ptr<Inner> none;
   EXPECT_EQ(*JsonUtils::ToJson(none), "");
+  std::function<void()> handler = [] {};
+  EXPECT_EQ(*JsonUtils::ToJson(handler), "");  // a callback converts to nothing
 
   Holder h;
   h.items = {std::make_shared<Inner>(Inner{1, "a"}), nullptr, std::make_shared<Inner>(Inner{3, "c"})};
@@ -145,6 +147,7 @@ TEST_F(JsonUtilsTest, NumbersConvertByTheStandardRules) {
   EXPECT_EQ(f.s, "12");
   EXPECT_FALSE(JsonUtils::TryFromJson(f, R"({"u8":256})"));
   EXPECT_FALSE(JsonUtils::TryFromJson(f, R"({"u32":-1})"));
+  EXPECT_TRUE(std::isinf(JsonUtils::FromJson<AllKinds>(R"({"f":1e300})").f));  // beyond float range
 }
 
 TEST_F(JsonUtilsTest, BadTextAndWrongShapesGiveTheDefaultAndALog) {
