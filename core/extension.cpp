@@ -1,6 +1,33 @@
 #include "core/extension.h"
 
+#include "engine/rect_transform.h"
+
 namespace core::OxCodeBase {
+
+engine::RectTransform* Extension::RectTransform(engine::Placement& transform) {
+  return transform.Owner().GetComponent<engine::RectTransform>();
+}
+
+engine::Vector2 Extension::SetSizeDeltaX(engine::Placement& transform, float x) {
+  auto* rect = RectTransform(transform);
+  if (!rect) return {};
+  rect->sizeDelta.x = x;
+  return rect->sizeDelta;
+}
+
+engine::Vector2 Extension::SetSizeDeltaY(engine::Placement& transform, float y) {
+  auto* rect = RectTransform(transform);
+  if (!rect) return {};
+  rect->sizeDelta.y = y;
+  return rect->sizeDelta;
+}
+
+engine::Vector2 Extension::SetSizeDelta(engine::Placement& transform, engine::Vector2 sizeDelta) {
+  auto* rect = RectTransform(transform);
+  if (!rect) return {};
+  rect->sizeDelta = sizeDelta;
+  return rect->sizeDelta;
+}
 
 using engine::Placement;
 using engine::Vector3;

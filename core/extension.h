@@ -18,12 +18,22 @@
 
 namespace engine {
 class Animator;
+class RectTransform;
 }
 
 namespace core::OxCodeBase {
 
 class Extension {
  public:
+  // --- rectangles of UI elements ---
+  // The placement's rectangle component, or null when its object has none.
+  static engine::RectTransform* RectTransform(engine::Placement& transform);
+  // The size delta with one component replaced (or the whole of it); returns the new size delta. An object
+  // without a rectangle changes nothing and gives (0, 0).
+  static engine::Vector2 SetSizeDeltaX(engine::Placement& transform, float x);
+  static engine::Vector2 SetSizeDeltaY(engine::Placement& transform, float y);
+  static engine::Vector2 SetSizeDelta(engine::Placement& transform, engine::Vector2 sizeDelta);
+
   // --- shared with ExpandMethod ---
   static std::string ToSaveString(engine::Vector3 v3) { return ExpandMethod::ToSaveString(v3); }
   static std::string ToSaveString(engine::Vector2 v2) { return ExpandMethod::ToSaveString(v2); }

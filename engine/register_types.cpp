@@ -2,6 +2,7 @@
 
 #include "engine/animator.h"
 #include "engine/particle_system.h"
+#include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
 
@@ -12,6 +13,7 @@ void RegisterEngineTypes() {
   registry.Register<Animator>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
+  registry.Register<RectTransform>();
 }
 
 }  // namespace engine

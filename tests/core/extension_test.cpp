@@ -9,6 +9,7 @@
 #include "core_fixture.h"
 #include "engine/animator.h"
 #include "engine/ordered_map.h"
+#include "engine/rect_transform.h"
 
 namespace {
 
@@ -157,6 +158,26 @@ TEST_F(ExtensionScene, SharedOperationsAreExpandMethods) {
   EXPECT_EQ(kid.GetPlacement().LocalScale(), (Vector3{2, 2, 2}));
   EXPECT_EQ(Extension::ToSaveString(Vector3{1, 2.5f, -3}), "1|2.5|-3");
   ExpectNear(Extension::Vector3RotateInXZ(Vector3{1, 0, 0}, 90), Vector3{0, 0, 1});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtensionScene, SizeDeltaSettersChangeTheRectangleOnly) {
+  using engine::Vector2;
+  auto& ui = engine::SceneObject::Create("ui");
+  auto& rect = ui.AddComponent<engine::RectTransform>();
+  auto& t = ui.GetPlacement();
+  EXPECT_EQ(Extension::RectTransform(t), &rect);
+  EXPECT_EQ(Extension::SetSizeDelta(t, {30, 40}), (Vector2{30, 40}));
+  EXPECT_EQ(Extension::SetSizeDeltaX(t, 5), (Vector2{5, 40}));
+  EXPECT_EQ(Extension::SetSizeDeltaY(t, 6), (Vector2{5, 6}));
+  EXPECT_EQ(rect.sizeDelta, (Vector2{5, 6}));
+  // An object without a rectangle changes nothing.
+  auto& plain = engine::SceneObject::Create("plain");
+  EXPECT_EQ(Extension::RectTransform(plain.GetPlacement()), nullptr);
+  EXPECT_EQ(Extension::SetSizeDeltaX(plain.GetPlacement(), 9), (Vector2{}));
 }
 
 }  // namespace
