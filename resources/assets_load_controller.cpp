@@ -99,7 +99,10 @@ engine::Routine AssetsLoadController::LoadAssetsIDependencieEnumerator(std::shar
     co_return;
   }
   self->loading_.push_back(path);
-  for (const auto& name : names) co_await LoadAssetsIEnumerator(self, name, std::nullopt, nullptr);
+  for (const auto& name : names) {
+    engine::Routine dependency = LoadAssetsIEnumerator(self, name, std::nullopt, AssetCallBack());
+    co_await std::move(dependency);
+  }
   auto at = std::find(self->loading_.begin(), self->loading_.end(), path);
   if (at != self->loading_.end()) self->loading_.erase(at);
 }
@@ -126,14 +129,19 @@ engine::Routine AssetsLoadController::LoadAssetsIEnumerator(std::shared_ptr<Asse
                                                             std::string path,
                                                             std::optional<engine::AssetKind> assetType,
                                                             AssetCallBack callBack) {
-  co_await LoadAssetsIDependencieEnumerator(self, path);
+  engine::Routine dependencies = LoadAssetsIDependencieEnumerator(self, path);
+  co_await std::move(dependencies);
   if (auto it = self->assetsCaches_.find(path); it != self->assetsCaches_.end()) {
     auto record = it->second;
     self->Count(record, path);
     if (callBack) callBack(record->First());
   } else {
-    co_await self->loader_->LoadAssetsIEnumerator(
-        path, assetType, [self, path, callBack](AssetsDataPtr record) { self->CompleteAsync(path, std::move(record), callBack); });
+    // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+    AssetsDataCallBack completion = [self, path, callBack](AssetsDataPtr record) {
+      self->CompleteAsync(path, std::move(record), callBack);
+    };
+    engine::Routine load = self->loader_->LoadAssetsIEnumerator(path, assetType, std::move(completion));
+    co_await std::move(load);
   }
   co_await engine::NextFrame{};
 }
