@@ -63,6 +63,19 @@ class FreeListMap {
     return true;
   }
 
+  // Removes the entry and hands its value over; empty when the key is absent.
+  template <class Key>
+  std::optional<V> Take(const Key& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return std::nullopt;
+    std::size_t slot = it->second;
+    index_.erase(it);
+    std::optional<V> value(std::move(slots_[slot].entry->second));
+    slots_[slot].entry.reset();
+    free_.push_back(slot);
+    return value;
+  }
+
   // The first entry in slot order, or null.
   Entry* First() {
     for (auto& s : slots_)

@@ -62,13 +62,18 @@ engine::SceneObject* SceneObjectManager::GetNewObject(bool isAlwaysNew, std::str
     if (made) CallOnCreate(*made);
     return made;
   };
-  if (isAlwaysNew || !IsExist(key)) {
+  if (key.empty() && !isAlwaysNew) engine::Debug::LogError("SceneObjectManager objectName is null!");
+  // IsExist(key), with the two sets looked up once.
+  Instances* recycled = key.empty() ? nullptr : recyclePools.Find(key);
+  Instances* inUse = key.empty() ? nullptr : createPools.Find(key);
+  bool exists = (recycled && !recycled->empty()) || (inUse && !inUse->empty());
+  if (isAlwaysNew || !exists) {
     instance = makeNew();
-  } else if (auto* recycled = recyclePools.Find(key)) {
+  } else if (recycled) {
     auto* first = recycled->First();
     instance = first ? first->second.Get() : nullptr;
     if (first) recycled->Erase(first->first);
-    if (recycled->empty()) recyclePools.Erase(key);
+    if (recycled->empty()) DropRecycledSet(key);
     if (!instance) instance = makeNew();  // the parked instance was destroyed behind the pool's back
   } else {
     engine::SceneObject* made = tmpl ? &ObjectInstantiate(tmpl, parent) : &NewSceneObject(key, parent);
@@ -80,7 +85,7 @@ engine::SceneObject* SceneObjectManager::GetNewObject(bool isAlwaysNew, std::str
     return nullptr;
   }
 
-  auto* inUse = createPools.Find(key);
+  inUse = createPools.Find(key);  // a new instance's creation may have changed the pools
   if (!inUse) inUse = &createPools.Set(key, Instances{});
   inUse->Set(instance->InstanceId(), engine::Ref<engine::SceneObject>(instance));
   ++handOuts[instance->InstanceId()];
@@ -115,8 +120,7 @@ void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance,
   if (!instance || instance->IsDestroyed()) return;
   std::string key = KeyOf(*instance);
   auto id = instance->InstanceId();
-  auto* recycled = recyclePools.Find(key);
-  if (!recycled) recycled = &recyclePools.Set(key, Instances{});
+  auto* recycled = &RecycledSetOf(key);
   if (recycled->Contains(id)) {
     engine::Debug::LogError("DestroySceneObjectByPool:-> Repeat Destroy SceneObject !" + TextOf(*instance));
     return;
@@ -125,7 +129,7 @@ void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance,
   if (isSetInactive) instance->SetActive(false);
   auto& placement = instance->GetPlacement();
   placement.SetPosition(s_OutOfRange);
-  instance->SetName(key);
+  if (instance->Name() != key) instance->SetName(key);
   placement.SetParent(&PoolParent(), true);
 
   // Leave the in-use set before the hook runs: a throwing OnRecycle must not leave the instance in both sets,
@@ -136,6 +140,23 @@ void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance,
     engine::Debug::LogError("创建池不存在SceneObject：" + TextOf(*instance) + " 不能回收！");
   }
   if (auto* pooled = instance->GetComponent<PoolObject>()) pooled->OnRecycle();
+}
+
+SceneObjectManager::Instances& SceneObjectManager::RecycledSetOf(const std::string& key) {
+  if (auto* set = recyclePools.Find(key)) return *set;
+  if (spareSets.empty()) return recyclePools.Set(key, Instances{});
+  Instances& set = recyclePools.Set(key, std::move(spareSets.back()));
+  spareSets.pop_back();
+  return set;
+}
+
+void SceneObjectManager::DropRecycledSet(const std::string& key) {
+  static constexpr std::size_t kMaxSpare = 16;
+  auto set = recyclePools.Take(key);
+  if (set && spareSets.size() < kMaxSpare) {
+    set->Clear();
+    spareSets.push_back(std::move(*set));
+  }
 }
 
 std::uint64_t SceneObjectManager::HandOutSerial(std::int64_t instanceId) {
@@ -243,6 +264,7 @@ void SceneObjectManager::ResetForTests() {
   createPools.Clear();
   recyclePools.Clear();
   handOuts.clear();
+  spareSets.clear();
 }
 
 void SceneObjectTool::ResetTransform(engine::SceneObject& object, bool isLocal) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/math.h"
@@ -78,11 +79,15 @@ class SceneObjectManager {
  private:
   static std::string KeyOf(const engine::SceneObject& instance);
   static void CallOnCreate(engine::SceneObject& instance);
+  static Instances& RecycledSetOf(const std::string& key);
+  static void DropRecycledSet(const std::string& key);
 
   static inline engine::Ref<engine::SceneObject> s_poolParent;
   static inline Pools createPools;
   static inline Pools recyclePools;
   static inline std::unordered_map<std::int64_t, std::uint64_t> handOuts;
+  // Emptied recycled sets kept for the next recycle, so that a fetch-recycle cycle allocates nothing.
+  static inline std::vector<Instances> spareSets;
 };
 
 class SceneObjectTool {
