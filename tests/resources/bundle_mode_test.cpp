@@ -167,3 +167,29 @@ TEST_F(BundleModeTest, ACyclicManifestIsRefusedAndLoadsStillEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the shipped content lists loads in both forms: packaged, and as bundles built from it.
+class ShippedContentTest : public testing_support::ResourcesFixture {};
+
+TEST_F(ShippedContentTest, EveryListedResourceLoadsPackagedAndFromBundles) {
+  auto shipped = std::filesystem::path(PLANET_TEST_SOURCE_DIR) / "assets" / "Resources";
+  std::filesystem::remove_all(assets.Path() / "Resources");
+  std::filesystem::copy(shipped, assets.Path() / "Resources", std::filesystem::copy_options::recursive);
+  auto resources = bundle_tool::ScanResources(assets.Path() / "Resources");
+  std::ifstream deps(std::filesystem::path(PLANET_TEST_SOURCE_DIR) / "assets" / "BundleDependencies.txt");
+  std::string depsText((std::istreambuf_iterator<char>(deps)), {});
+  bundle_tool::BuildBundles(assets.Path() / "Resources", Streaming(), depsText);
+
+  for (auto type : {AssetsLoadType::Resources, AssetsLoadType::AssetBundle}) {
+    ResourceManager::ResetForTests();
+    ResourceManager::Initialize(type, true);
+    for (const auto& r : resources) {
+      EXPECT_TRUE(ResourceManager::GetResourceIsExist(r.name)) << r.path;
+      EXPECT_TRUE(engine::IsAlive(ResourceManager::Load(r.name))) << r.path << " in mode " << static_cast<int>(type);
+    }
+  }
+}
+
+}  // namespace
