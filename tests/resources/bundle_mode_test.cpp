@@ -146,6 +146,31 @@ TEST_F(BundleModeTest, TheResourceManifestComesFromItsBundle) {
   EXPECT_EQ(ResourcesConfigManager::GetResourcePath("home"), "windows_home");
 }
 
+TEST_F(BundleModeTest, TheResourceManifestIsReadFromTheDownloadFolderOnceRecorded) {
+  auto download = std::filesystem::path(engine::Application::PersistentDataPath()) / "Resources";
+  std::filesystem::create_directories(download);
+  std::vector<engine::BundleEntry> entries{
+      {engine::AssetKind::Text, "ResourcesManifest", "key\tPath\r\ntype\tString\r\nnewer\ttexts_x\r\n"}};
+  std::ofstream(download / "resourcesmanifest", std::ios::binary) << engine::BuildBundle(entries);
+  res::HotUpdateRecord::Set("resourcesmanifest", "abc");
+  EXPECT_TRUE(ResourceManager::GetResourceIsExist("Newer"));
+  EXPECT_FALSE(ResourceManager::GetResourceIsExist("x"));
+  EXPECT_TRUE(log.Contains("LoadResourceConfig 读取沙盒路径"));
+}
+
+TEST_F(BundleModeTest, AndroidPackagePathsAreRewrittenBeforeOpening) {
+  res::AssetBundleLoader loader(*ResourceManager::GetLoadAssetsController());
+  engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+  EXPECT_TRUE(loader.LoadAssetBundle("jar:file://" + S("texts_x")));
+  log.Clear();
+  EXPECT_FALSE(loader.LoadAssetBundle("jar:file:///data/app/base.apk!/assets/texts_x"));
+  EXPECT_TRUE(log.Contains("Load Sources failed! path: /data/app/base.apk!assets/texts_x"));
+  engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+  log.Clear();
+  EXPECT_FALSE(loader.LoadAssetBundle("jar:file://" + S("texts_x")));  // other platforms take the path as it is
+  EXPECT_TRUE(log.Contains("Load Sources failed! path: jar:file://"));
+}
+
 // A cyclic manifest written over the built one: refused when read, so loads go on without dependencies
 // instead of recursing.
 TEST_F(BundleModeTest, ACyclicManifestIsRefusedAndLoadsStillEnd) {

@@ -130,6 +130,16 @@ TEST_F(PoolTest, CleanPoolDestroysRecycledInstancesAndGivesTheirReferencesBack) 
   EXPECT_TRUE(SceneObjectManager::IsExist("Bullet"));
 }
 
+TEST_F(PoolTest, CleanPoolByNameGivesBackOneReferenceInTotal) {
+  auto *a = Fetch(), *b = Fetch();
+  SceneObjectManager::DestroySceneObjectByPool(a, true);
+  SceneObjectManager::DestroySceneObjectByPool(b, true);
+  SceneObjectManager::CleanPoolByName("Bullet");
+  EXPECT_EQ(BulletRefs(), 1);
+  EXPECT_FALSE(SceneObjectManager::IsExist("Bullet"));
+  EXPECT_TRUE(log.Contains("CleanPool :Bullet"));
+}
+
 TEST_F(PoolTest, DestroySceneObjectGivesItsReferenceBack) {
   auto* a = Fetch();
   SceneObjectManager::DestroySceneObject(a);
