@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: run run-bundles test build deps configure bench asan clean
+.PHONY: run run-bundles test build deps configure bench asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -31,6 +31,19 @@ asan:
 
 bench: build
 	@for b in $(BUILD)/bench/*/*_bench; do echo "== $$b"; $$b; done
+
+# Builds the libFuzzer targets (preset fuzz) and runs each for FUZZ_SECONDS from its committed seeds;
+# what a run discovers goes to build/fuzz/corpus/<target>, never into the committed seeds.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@set -e; for t in $$(find build/fuzz/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
+	  name=$$(basename $$t); folder=$$(basename $$(dirname $$t)); \
+	  seeds=fuzz/$$folder/corpus/$$name; work=build/fuzz/corpus/$$name; mkdir -p $$work; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds; \
+	done
 
 clean:
 	rm -rf build

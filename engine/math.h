@@ -54,6 +54,16 @@ struct Vector4 {
   friend bool operator==(const Vector4&, const Vector4&) = default;
 };
 
+struct Vector2Int {
+  int x = 0, y = 0;
+  friend bool operator==(const Vector2Int&, const Vector2Int&) = default;
+};
+
+struct Vector3Int {
+  int x = 0, y = 0, z = 0;
+  friend bool operator==(const Vector3Int&, const Vector3Int&) = default;
+};
+
 struct Color {
   float r = 0, g = 0, b = 0, a = 1;
   friend bool operator==(const Color&, const Color&) = default;
@@ -85,6 +95,8 @@ float Angle(Quaternion a, Quaternion b);  // degrees
 BOOST_DESCRIBE_STRUCT(Vector2, (), (x, y))
 BOOST_DESCRIBE_STRUCT(Vector3, (), (x, y, z))
 BOOST_DESCRIBE_STRUCT(Vector4, (), (x, y, z, w))
+BOOST_DESCRIBE_STRUCT(Vector2Int, (), (x, y))
+BOOST_DESCRIBE_STRUCT(Vector3Int, (), (x, y, z))
 BOOST_DESCRIBE_STRUCT(Color, (), (r, g, b, a))
 BOOST_DESCRIBE_STRUCT(Quaternion, (), (x, y, z, w))
 

@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/bundle_loader.h"
-#include "resources/routine_host.h"
+#include "core/scene_behaviour_runtime.h"
 
 namespace res {
 namespace {
@@ -86,7 +86,7 @@ AssetsDataPtr AssetsLoadController::Load(const std::string& path, std::optional<
 
 void AssetsLoadController::LoadAsync(const std::string& path, std::optional<engine::AssetKind> assetType,
                                      AssetCallBack callBack) {
-  auto* host = ResourcesRoutineHost::Instance();
+  auto* host = core::SceneBehaviourRuntime::Instance();
   host->StartRoutine(LoadAssetsIEnumerator(shared_from_this(), path, assetType, std::move(callBack)));
 }
 

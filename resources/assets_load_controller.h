@@ -9,7 +9,7 @@
 // keeps the paths whose dependencies it is loading, so a loader that reports a cycle anyway is logged and cut
 // instead of recursing without end.
 //
-// Main thread only. Asynchronous loads run as routines on the resource layer's persistent host; they keep the
+// Main thread only. Asynchronous loads run as routines on the persistent routine host (SceneBehaviourRuntime); they keep the
 // controller alive until they end, so replacing the facade's cache mid-load is safe.
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/path_utils.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "resources/hot_update_record.h"
@@ -14,11 +15,6 @@ namespace {
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-}
-
-std::string FileName(const std::string& path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 const std::vector<std::string>& None() {
@@ -119,8 +115,8 @@ engine::Hash128 AssetsManifestManager::GetHash(std::string_view bundleName) {
 std::map<std::string, std::vector<std::string>> AssetsManifestManager::GetDependencieNamesDic() {
   std::map<std::string, std::vector<std::string>> out;
   for (const auto& key : dependencieOrder) {
-    auto& names = out[FileName(key)];
-    for (const auto& dep : dependenciePathsDic[key]) names.push_back(FileName(dep));
+    auto& names = out[core::PathUtils::GetFileName(key)];
+    for (const auto& dep : dependenciePathsDic[key]) names.push_back(core::PathUtils::GetFileName(dep));
   }
   return out;
 }

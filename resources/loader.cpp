@@ -1,15 +1,9 @@
 #include "resources/loader.h"
 
+#include "core/path_utils.h"
 #include "engine/log.h"
 
 namespace res {
-
-std::string RemoveExtension(std::string_view path) {
-  auto slash = path.find_last_of('/');
-  auto dot = path.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string(path);
-  return std::string(path.substr(0, dot));
-}
 
 const std::vector<std::string>& LoaderBase::NoDependencies() {
   static const std::vector<std::string> none;
@@ -20,7 +14,7 @@ const std::vector<std::string>& LoaderBase::GetAllDependenciesName(const std::st
 bool LoaderBase::IsHaveDependencies(const std::string&) { return false; }
 
 AssetsDataPtr ResourcesLoader::Load(const std::string& path, std::optional<engine::AssetKind> kind) {
-  auto asset = engine::Resources::Load(RemoveExtension(path), kind);
+  auto asset = engine::Resources::Load(core::PathUtils::RemoveExtension(path), kind);
   if (!asset) {
     engine::Debug::LogError("加载失败,Path:" + path);
     return nullptr;
@@ -35,7 +29,7 @@ AssetsDataPtr ResourcesLoader::LoadAssets(const std::string& path, engine::Asset
 
 engine::Routine ResourcesLoader::LoadAssetsIEnumerator(std::string path, std::optional<engine::AssetKind> resType,
                                                        AssetsDataCallBack callBack) {
-  auto request = engine::Resources::LoadAsync(RemoveExtension(path), resType);
+  auto request = engine::Resources::LoadAsync(core::PathUtils::RemoveExtension(path), resType);
   co_await *request;
   AssetsDataPtr record;
   if (request->GetAsset()) {

@@ -19,8 +19,6 @@ using AssetsDataCallBack = std::function<void(AssetsDataPtr)>;
 // An engine object given to load callbacks: the first asset of a record, or null.
 using AssetCallBack = std::function<void(engine::AssetPtr)>;
 
-// The path with the extension of its last step cut ("UI/Home.prefab" -> "UI/Home").
-std::string RemoveExtension(std::string_view path);
 
 class LoaderBase {
  public:

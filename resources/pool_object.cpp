@@ -34,4 +34,16 @@ void TimeToRecycleSelf::OnEnabled() {
   });
 }
 
+void EffectTool_Stop::OnCreated() {
+  if (!particle) particle = Owner().GetComponentInChildren<engine::ParticleSystem>(true);
+}
+
+void EffectTool_Stop::OnEnabled() {
+  if (auto* p = particle.Get()) p->Play(true);
+}
+
+void EffectTool_Stop::OnDisabled() {
+  if (auto* p = particle.Get()) p->Stop(true);
+}
+
 }  // namespace res

@@ -10,6 +10,7 @@
 #include "core/global_event.h"
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/particle_system.h"
 #include "engine/scene_object.h"
 
 namespace res {
@@ -53,6 +54,19 @@ class TimeToRecycleSelf : public engine::Component {
 
  protected:
   void OnEnabled() override;
+};
+
+// Plays a particle system (with its children's) while the object is enabled and stops it when it is disabled,
+// so a pooled effect starts over on every fetch and falls silent when it is parked.
+class EffectTool_Stop : public engine::Component {
+ public:
+  engine::Ref<engine::ParticleSystem> particle;  // set by code, or found on creation
+  BOOST_DESCRIBE_CLASS(EffectTool_Stop, (engine::Component), (), (), ())
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
 };
 
 }  // namespace res

@@ -8,7 +8,6 @@
 #include "resources/pool_object.h"
 #include "resources/resource_manager.h"
 #include "resources/resource_text_source.h"
-#include "resources/routine_host.h"
 
 namespace res {
 
@@ -17,7 +16,7 @@ void RegisterResourceTypes() {
   registry.Register<PoolObject>();
   registry.Register<ParticleLODService>();
   registry.Register<TimeToRecycleSelf>();
-  registry.Register<ResourcesRoutineHost>();
+  registry.Register<EffectTool_Stop>();
 
   core::ApplicationManager::Slots().resource_initialize = [](bool useAssetsBundle, bool useCache) {
     ResourceManager::Initialize(useAssetsBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);

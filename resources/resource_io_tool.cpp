@@ -7,7 +7,7 @@
 #include "core/file_write.h"
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "resources/loader.h"
+#include "core/path_utils.h"
 
 namespace res {
 
@@ -32,7 +32,7 @@ std::string ResourceIOTool::ReadStringByFile(const std::string& path) {
 }
 
 std::string ResourceIOTool::ReadStringByResource(const std::string& path) {
-  auto text = engine::Resources::Load<engine::TextAsset>(RemoveExtension(path));
+  auto text = engine::Resources::Load<engine::TextAsset>(core::PathUtils::RemoveExtension(path));
   return engine::IsAlive(text) ? text->Text() : std::string();
 }
 

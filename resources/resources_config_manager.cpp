@@ -1,5 +1,6 @@
 #include "resources/resources_config_manager.h"
 
+#include "core/path_tool.h"
 #include "engine/application.h"
 #include "engine/asset_bundle.h"
 #include "engine/log.h"
@@ -26,12 +27,13 @@ bool ResourcesConfigManager::IsSafeBundleName(std::string_view name) {
 
 std::string ResourcesConfigManager::StreamingPath(std::string_view bundleName) {
   if (!IsSafeBundleName(bundleName)) throw engine::Exception("Refused bundle name ->" + std::string(bundleName) + "<-");
+  // Inside the installed package on Android; the desktop has no package and uses the streaming-assets folder.
   if (engine::Application::Platform() == engine::RuntimePlatform::Android)
     return engine::Application::DataPath() + "!assets/" + std::string(bundleName);
-  return engine::Application::StreamingAssetsPath() + "/" + std::string(bundleName);
+  return core::PathTool::GetAbsolutePath(core::ResLoadLocation::Streaming, bundleName);
 }
 
-std::string ResourcesConfigManager::DownloadFolder() { return engine::Application::PersistentDataPath() + "/Resources/"; }
+std::string ResourcesConfigManager::DownloadFolder() { return core::PathTool::GetAssetsBundlePersistentPath(); }
 
 std::string ResourcesConfigManager::DownloadPath(std::string_view bundleName) {
   if (!IsSafeBundleName(bundleName)) throw engine::Exception("Refused bundle name ->" + std::string(bundleName) + "<-");

@@ -255,6 +255,23 @@ TEST_F(PoolTest, TheDetailChildrenFollowTheRenderLevel) {
   res::RenderLevel::slot = nullptr;
 }
 
+TEST_F(PoolTest, AParkedEffectStopsAndPlaysAgainOnTheNextFetch) {
+  engine::TypeRegistry::Instance().Register<engine::ParticleSystem>();
+  engine::TypeRegistry::Instance().Register<res::EffectTool_Stop>();
+  Put("Effects/Smoke.prefab", R"({"name": "Smoke", "components": [{"type": "EffectTool_Stop"}],
+      "children": [{"name": "Puff", "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false}}]}]})");
+  Manifest({{"bullet", "Effects/Bullet.prefab"}, {"smoke", "Effects/Smoke.prefab"}});
+  res::ResourcesConfigManager::ClearConfig();
+  auto* smoke = SceneObjectManager::CreateSceneObjectByPool("Smoke");
+  auto* particles = smoke->GetComponentInChildren<engine::ParticleSystem>(true);
+  ASSERT_NE(particles, nullptr);
+  EXPECT_TRUE(particles->IsPlaying());
+  SceneObjectManager::DestroySceneObjectByPool(smoke, true);
+  EXPECT_FALSE(particles->IsPlaying());
+  EXPECT_EQ(SceneObjectManager::CreateSceneObjectByPool("Smoke"), smoke);
+  EXPECT_TRUE(particles->IsPlaying());
+}
+
 TEST_F(PoolTest, ResetTransformPutsTheObjectAtItsOrigin) {
   auto& parent = engine::SceneObject::Create("P");
   parent.GetPlacement().SetPosition({5, 0, 0});

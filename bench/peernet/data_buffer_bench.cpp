@@ -1,0 +1,94 @@
+// The writer and reader against memcpy of the same bytes, for fixed-size fields. Goal: within 2x of
+// memcpy (the byte-order conversion is the only extra work).
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "peernet/net_data_reader.h"
+#include "peernet/net_data_writer.h"
+
+namespace {
+
+constexpr int kFields = 256;
+
+std::vector<std::int32_t> Ints() {
+  std::vector<std::int32_t> v(kFields);
+  for (int i = 0; i < kFields; ++i) v[static_cast<std::size_t>(i)] = i * 7919;
+  return v;
+}
+
+void BM_WriterInts(benchmark::State& state) {
+  const auto values = Ints();
+  peernet::NetDataWriter w(static_cast<peernet::ByteOrder>(state.range(0)));
+  for (auto _ : state) {
+    w.Reset();
+    for (std::int32_t v : values) w.Put(v);
+    benchmark::DoNotOptimize(w.Data().data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+BENCHMARK(BM_WriterInts)->ArgName("little")->Arg(0)->Arg(1);
+
+void BM_MemcpyInts(benchmark::State& state) {
+  const auto values = Ints();
+  std::vector<std::uint8_t> out(kFields * 4);
+  for (auto _ : state) {
+    for (int i = 0; i < kFields; ++i) std::memcpy(out.data() + 4 * i, &values[static_cast<std::size_t>(i)], 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+BENCHMARK(BM_MemcpyInts);
+
+void BM_ReaderInts(benchmark::State& state) {
+  peernet::NetDataWriter w(static_cast<peernet::ByteOrder>(state.range(0)));
+  for (std::int32_t v : Ints()) w.Put(v);
+  const auto bytes = w.CopyData();
+  for (auto _ : state) {
+    peernet::NetDataReader r(bytes, static_cast<peernet::ByteOrder>(state.range(0)));
+    std::int64_t sum = 0;
+    for (int i = 0; i < kFields; ++i) sum += r.GetInt();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+BENCHMARK(BM_ReaderInts)->ArgName("little")->Arg(0)->Arg(1);
+
+void BM_MemcpyReadInts(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes(kFields * 4, 1);
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (int i = 0; i < kFields; ++i) {
+      std::int32_t v;
+      std::memcpy(&v, bytes.data() + 4 * i, 4);
+      sum += v;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * kFields * 4);
+}
+BENCHMARK(BM_MemcpyReadInts);
+
+void BM_WriterMixed(benchmark::State& state) {
+  peernet::NetDataWriter w;
+  for (auto _ : state) {
+    w.Reset();
+    for (int i = 0; i < 20; ++i) {
+      w.Put(i);
+      w.Put(static_cast<std::int64_t>(i) << 33);
+      w.Put(0.5f * static_cast<float>(i));
+      w.Put("field");
+    }
+    benchmark::DoNotOptimize(w.Data().data());
+  }
+  state.SetItemsProcessed(state.iterations() * 80);
+}
+BENCHMARK(BM_WriterMixed);
+
+}  // namespace
+
+BENCHMARK_MAIN();
