@@ -1,6 +1,9 @@
 #pragma once
 // The resource facade as the core's packaged-text backing: tables, configs and records read their texts by
 // resource name through the manifest and the asset cache, and give their reference back through it.
+//
+// The facade is main-thread only, so LoadText, ReleaseText and Exists are too; ReadFile and WriteFile keep no
+// state and may run on any thread.
 
 #include "core/text_source.h"
 
