@@ -3,8 +3,8 @@
 // text of its content hash, and under "UseHotUpdate" whether the download folder holds a complete set.
 //
 // The path rules ask it on every lookup, so a bundle's location changes as soon as the record has its key. The
-// record store proper is installed with Install (a reader over the records of the core); until then an
-// in-memory record serves, which tests fill with Set.
+// registration of the resource layer installs the core's record store (RecordManager, record
+// "HotUpdateRecord") with Install; without it an in-memory record serves, which tests fill with Set.
 
 #include <functional>
 #include <string>

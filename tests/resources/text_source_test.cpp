@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data_manager.h"
+#include "core/record_manager.h"
 #include "core/text_source.h"
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
@@ -19,7 +20,10 @@ class TextSourceTest : public testing_support::ResourcesFixture {
     // The launch fills the facade in through its slot.
     core::ApplicationManager::Slots().resource_initialize(false, true);
   }
-  ~TextSourceTest() override { core::DataManager::CleanCache(); }
+  ~TextSourceTest() override {
+    core::DataManager::CleanCache();
+    core::RecordManager::CleanCache();
+  }
 };
 
 TEST_F(TextSourceTest, TheLaunchSlotInitialisesTheFacadeAndInstallsIt) {
@@ -36,6 +40,14 @@ TEST_F(TextSourceTest, TablesReadThroughTheManifestAndGiveTheirReferenceBack) {
   EXPECT_EQ(RefCount("Data/Planets.txt"), 1);
   core::DataManager::CleanCache();
   EXPECT_EQ(RefCount("Data/Planets.txt"), 0);
+}
+
+TEST_F(TextSourceTest, BundleLocationsFollowTheStoredRecord) {
+  core::RecordManager::SaveRecord("HotUpdateRecord", "texts_a", std::string("0123"));
+  EXPECT_EQ(res::ResourcesConfigManager::GetLoadPathBase(res::AssetsLoadType::AssetBundle, "texts_a"),
+            engine::Application::PersistentDataPath() + "/Resources/texts_a");
+  EXPECT_EQ(res::ResourcesConfigManager::GetLoadPathBase(res::AssetsLoadType::AssetBundle, "texts_b"),
+            engine::Application::StreamingAssetsPath() + "/texts_b");
 }
 
 TEST_F(TextSourceTest, PlainFilesGoThroughTheAtomicWriter) {
