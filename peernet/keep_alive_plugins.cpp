@@ -130,6 +130,7 @@ void NetPingPlugin::EnableFunc() {
     std::lock_guard lock(state_lock_);
     countdown_ = pingDelayTime_.load();
   }
+  if (!useThread_) return;
   pingThread_.Start(std::chrono::milliseconds(ThreadUpdateTime), [this] { PingUpdate(); });
 }
 

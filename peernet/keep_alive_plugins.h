@@ -94,6 +94,8 @@ class NetPingPlugin : public NetMsgProcessPackestPluginBase, public ISwitchableP
   // Ignores values of 0 and below; takes effect after the next ping.
   void SetPingDelayTime(int time);
   bool ThreadRunning() const { return pingThread_.Running(); }
+  // Without a thread the owner (or a test) drives PingUpdate itself.
+  void SetUseThread(bool useThread) { useThread_ = useThread; }
 
   // One pass of the loop (public so that tests can drive it): measure the oldest answer, count down,
   // ping. A pong shorter than 8 bytes cannot be measured and is dropped.
@@ -102,6 +104,7 @@ class NetPingPlugin : public NetMsgProcessPackestPluginBase, public ISwitchableP
  private:
   std::atomic<bool> enable_{true};
   std::atomic<bool> isInit_{false};
+  std::atomic<bool> useThread_{true};
   std::atomic<int> ping_{-1};
   std::atomic<int> pingDelayTime_{1000};
   ByteOrder byteOrder_ = ByteOrder::BigEndian;
