@@ -17,6 +17,7 @@ struct ServerState {
   std::unique_ptr<NetworkServerManager> netManager;  // main thread only
   std::shared_ptr<ThreadedTcpTransport> transport;
   peernet::ServiceManager serviceManager;
+  UDPDiscoverServerManager discoverServer;
 };
 
 ServerState& State() {
@@ -73,10 +74,12 @@ void NetServer::Stop() {
   if (s.netManager) s.netManager->Stop();
   s.netManager.reset();
   s.transport.reset();
+  s.discoverServer.Close();
 }
 
 NetworkServerManager* NetServer::NetManager() { return State().netManager.get(); }
 ServiceManager& NetServer::ServiceManager() { return State().serviceManager; }
+UDPDiscoverServerManager& NetServer::DiscoverServer() { return State().discoverServer; }
 int NetServer::LocalPort() {
   auto& s = State();
   return s.transport ? s.transport->LocalPort() : 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "peernet/lan_discovery.h"
 #include "peernet/network_managers.h"
 #include "peernet/service_manager.h"
 
@@ -30,6 +31,8 @@ class NetServer {
 
   static NetworkServerManager* NetManager();
   static peernet::ServiceManager& ServiceManager();
+  // The discovery responders; the caller of Start starts them, Stop closes them.
+  static UDPDiscoverServerManager& DiscoverServer();
   // The port listened on (the one the system chose for Start(0)); 0 when not listening.
   static int LocalPort();
 
