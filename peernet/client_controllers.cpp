@@ -17,7 +17,8 @@ void ClientControllerBase::SetEnable(bool enable) {
 void ClientControllerManager::Init(NetworkClientManager* netManager) {
   netManager_ = netManager;
   allService_.clear();
-  for (const engine::TypeInfo* type : ReflectionTool::FastGetChildTypes(engine::TypeOf<ClientControllerBase>(), true)) {
+  // Uncached: a class registered after an earlier listing must still be found.
+  for (const engine::TypeInfo* type : ReflectionTool::FindFastGetChildTypes(engine::TypeOf<ClientControllerBase>(), true)) {
     if (type->is_abstract) continue;
     Add(*type);
   }

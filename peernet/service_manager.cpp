@@ -26,7 +26,8 @@ void ServiceManager::Guarded(ServiceBase& service, Fn&& fn) {
 void ServiceManager::Init(NetworkServerManager* netManager) {
   netManager_ = netManager;
   allService_.clear();
-  for (const engine::TypeInfo* type : ReflectionTool::FastGetChildTypes(engine::TypeOf<ServiceBase>(), true)) {
+  // Uncached: a class registered after an earlier listing must still be found.
+  for (const engine::TypeInfo* type : ReflectionTool::FindFastGetChildTypes(engine::TypeOf<ServiceBase>(), true)) {
     if (type->is_abstract) continue;
     Add(*type);
   }
