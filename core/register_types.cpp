@@ -1,8 +1,16 @@
 #include "core/register_types.h"
 
+#include "core/app_module.h"
+#include "core/app_module_host.h"
 #include "core/application_manager.h"
 #include "core/application_status.h"
+#include "core/class_value.h"
+#include "core/game_boot_config.h"
 #include "core/global_logic.h"
+#include "core/memory_event.h"
+#include "core/scene_behaviour_manager.h"
+#include "core/scene_behaviour_runtime.h"
+#include "core/single_field.h"
 #include "engine/type_registry.h"
 
 namespace core {
@@ -12,6 +20,17 @@ void RegisterCoreTypes() {
   registry.Register<ApplicationManager>();
   registry.Register<IApplicationStatus>();
   registry.Register<IApplicationGlobalLogic>();
+  registry.Register<SceneBehaviourRuntime>();
+  registry.Register<SceneBehaviourExtend>();
+  // --- application modules and the boot configuration ---
+  RegisterSnapshotTypes();
+  registry.Register<GameBootConfig>();
+  registry.Register<AppModuleBase>().Property("Enable", &AppModuleBase::Enable, &AppModuleBase::SetEnable);
+  registry.Register<AppModuleHost>();
+  // --- records, configs and typed rows ---
+  // Typed values name their enumeration by simple name; the shared memory keys are one of them.
+  registry.Register<MemoryEvent>();
+  registry.Register<SingleField>();
 }
 
 }  // namespace core

@@ -54,6 +54,8 @@ class Placement {
   void LookAt(Vector3 target, Vector3 up = Vector3::Up());
 
   SceneObject* Parent() const { return parent_; }
+  // The object this placement belongs to.
+  SceneObject& Owner() const { return owner_; }
   // Keeps the world placement unless `keep_world` is false.
   void SetParent(SceneObject* parent, bool keep_world = true);
   const std::vector<SceneObject*>& Children() const { return children_; }

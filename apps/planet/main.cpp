@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/player_prefs.h"
+#include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "options.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   if (!options->data_root.empty()) engine::Application::SetDataRoot(options->data_root);
   if (!options->assets.empty()) engine::Application::SetAssetsRoot(options->assets);
 
+  engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   planet::RegisterPlanetTypes();
 
