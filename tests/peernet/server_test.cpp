@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/application.h"
@@ -244,8 +245,10 @@ TEST_F(ServerTest, ClientReconnectsAfterTheServerRestarts) {
   c.Login("tester", "secret");
   ASSERT_TRUE(PumpUntil([&] { return c.logins.size() == 1; }, {&c}));
   EXPECT_EQ(c.logins[0].code, 0u);
+  // The reconnect loop may show Connecting in the frame before the disconnect itself is handled.
+  EXPECT_NE(std::find(states.begin(), states.end(), peernet::NetConnectState::DisConnected), states.end());
+  EXPECT_NE(std::find(states.begin(), states.end(), peernet::NetConnectState::Connecting), states.end());
   ASSERT_FALSE(states.empty());
-  EXPECT_EQ(states.front(), peernet::NetConnectState::DisConnected);
   EXPECT_EQ(states.back(), peernet::NetConnectState::Connected);
 }
 
