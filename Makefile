@@ -42,6 +42,7 @@ fuzz: deps
 	  name=$$(basename $$t); folder=$$(basename $$(dirname $$t)); \
 	  seeds=fuzz/$$folder/corpus/$$name; work=build/fuzz/corpus/$$name; mkdir -p $$work; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  if [ ! -d $$seeds ]; then echo "$$name has no seed corpus in $$seeds"; exit 1; fi; \
 	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds; \
 	done
 
