@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "peernet/login_controller.h"
 #include "peernet/message_dispatcher.h"
 #include "peernet/net_custom_serializer.h"
 #include "peernet/net_debug.h"
@@ -41,6 +42,9 @@ void NetClient::SetSettings(NetClientSettings settings) { State().settings = std
 void NetClient::Init(int port) {
   auto& s = State();
   if (s.netManager) Stop();
+  // The stack's own controller and messages are always there; the application registers its own.
+  RegisterLoginController();
+  RegisterDiscoveryTypes();
   s.m_port = port;
   NetDebug::UseEngineLog();
   auto transport = std::make_shared<ThreadedTcpTransport>(false);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "peernet/login_service.h"
 #include "peernet/message_dispatcher.h"
 #include "peernet/net_custom_serializer.h"
 #include "peernet/net_debug.h"
@@ -41,6 +42,9 @@ void NetServer::Start(int port) {
   auto& s = State();
   const NetServerSettings settings = Settings();
   if (s.netManager) Stop();
+  // The stack's own service and messages are always there; the application registers its own.
+  RegisterLoginService();
+  RegisterDiscoveryTypes();
 
   auto transport = std::make_shared<ThreadedTcpTransport>(true);
   transport->SetBindAddress(settings.bindAddress);

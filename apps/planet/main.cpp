@@ -18,6 +18,7 @@
 #include "engine/world.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
+#include "resources/register_types.h"
 #include "sdk/register_sdk.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
 
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
+  res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   sdk::RegisterSdk();
   planet::RegisterPlanetTypes();
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/application.h"
 #include "engine/log.h"
 #include "peernet/net_debug.h"
 #include "tests/peernet/loopback_fixture.h"
+#include "tests/peernet/raw_cipher.h"
 #include "tests/peernet/raw_peer.h"
 
 namespace {
@@ -151,6 +153,18 @@ TEST_F(ServerTest, PlainPeerFromTheWireFormat) {
   EXPECT_EQ(RawPeer::GetString(*reply, at), "raw-1");
   EXPECT_EQ(RawPeer::GetString(*reply, at), engine::Application::ProductName());
 
+  // An Echo2Server {"wire"} comes back as Echo2Client {"wire"} with the server's counter 2.
+  body.clear();
+  RawPeer::PutString(body, "Echo2Server");
+  RawPeer::PutString(body, "wire");
+  ASSERT_TRUE(peer.SendFrame(RawPeer::DataPacket(2, body)));
+  ASSERT_TRUE(ReadReply(peer, reply));
+  std::vector<std::uint8_t> expected{0, 0, 0, 0, 0};
+  RawPeer::PutU32(expected, 2);
+  RawPeer::PutString(expected, "Echo2Client");
+  RawPeer::PutString(expected, "wire");
+  EXPECT_EQ(*reply, expected);
+
   // A heartbeat ask gets its answer; a ping gets its contents back.
   ASSERT_TRUE(peer.SendFrame({0, 1, 0, 0, 0}));
   ASSERT_TRUE(ReadReply(peer, reply));
@@ -158,6 +172,43 @@ TEST_F(ServerTest, PlainPeerFromTheWireFormat) {
   ASSERT_TRUE(peer.SendFrame({0, 3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
   ASSERT_TRUE(ReadReply(peer, reply));
   EXPECT_EQ(*reply, (std::vector<std::uint8_t>{0, 4, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The same peer with gzip and RC4 as both facades speak by default: the server's answer carries the
+// key index the peer chose, under the same key.
+TEST_F(ServerTest, EncryptedPeerFromTheWireFormat) {
+  using peernet_test::Gzip;
+  using peernet_test::Rc4;
+  RawPeer peer(port_);
+  ASSERT_TRUE(peer.Connected());
+  const std::int32_t index = 4242;
+  const std::string key = peernet_test::Rc4KeyOf(index);
+  auto packet = [&](std::uint32_t counter, const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> plain;
+    RawPeer::PutU32(plain, counter);
+    plain.insert(plain.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> p{0, 0, 1, 1, 0};
+    RawPeer::PutU32(p, static_cast<std::uint32_t>(index));
+    const auto sealed = Rc4(key, Gzip(plain, true));
+    p.insert(p.end(), sealed.begin(), sealed.end());
+    return p;
+  };
+  std::vector<std::uint8_t> body;
+  RawPeer::PutString(body, "Login2Server");
+  RawPeer::PutU32(body, 0);
+  RawPeer::PutString(body, "raw");
+  RawPeer::PutString(body, "");
+  ASSERT_TRUE(peer.SendFrame(packet(1, body)));
+  std::optional<std::vector<std::uint8_t>> reply;
+  ASSERT_TRUE(ReadReply(peer, reply));
+  ASSERT_GE(reply->size(), 9u);
+  EXPECT_EQ(std::vector<std::uint8_t>(reply->begin(), reply->begin() + 5), (std::vector<std::uint8_t>{0, 0, 1, 1, 0}));
+  EXPECT_EQ(RawPeer::GetU32(*reply, 5), static_cast<std::uint32_t>(index));
+  const auto plain = Gzip(Rc4(key, std::vector<std::uint8_t>(reply->begin() + 9, reply->end())), false);
+  std::size_t at = 4;  // past the server's counter
+  EXPECT_EQ(RawPeer::GetU32(plain, 0), 1u);
+  EXPECT_EQ(RawPeer::GetString(plain, at), "Login2Client");
+  EXPECT_EQ(RawPeer::GetU32(plain, at), 0u);
 }
 
 TEST_F(ServerTest, MalformedInputCostsOnlyItsSender) {
@@ -244,8 +295,10 @@ TEST_F(ServerTest, ClientReconnectsAfterTheServerRestarts) {
   c.Login("tester", "secret");
   ASSERT_TRUE(PumpUntil([&] { return c.logins.size() == 1; }, {&c}));
   EXPECT_EQ(c.logins[0].code, 0u);
+  // The reconnect loop may show Connecting in the frame before the disconnect itself is handled.
+  EXPECT_NE(std::find(states.begin(), states.end(), peernet::NetConnectState::DisConnected), states.end());
+  EXPECT_NE(std::find(states.begin(), states.end(), peernet::NetConnectState::Connecting), states.end());
   ASSERT_FALSE(states.empty());
-  EXPECT_EQ(states.front(), peernet::NetConnectState::DisConnected);
   EXPECT_EQ(states.back(), peernet::NetConnectState::Connected);
 }
 

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "engine/type_registry.h"
+#include "peernet/auto_reconnect_plugin.h"
+#include "peernet/data_type_msg_process_plugin.h"
+#include "peernet/keep_alive_plugins.h"
 #include "peernet/message_dispatcher.h"
 #include "peernet/net_custom_serializer.h"
 #include "peernet/network_managers.h"
@@ -129,5 +132,51 @@ TEST_P(TransportsTest, RoundTripOverTheWholeStack) {
 
 INSTANTIATE_TEST_SUITE_P(Each, TransportsTest, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(Kinds()[static_cast<std::size_t>(info.param)].name); });
+
+}  // namespace
+
+namespace {
+
+// A server that never answers heartbeats: the client, driven frame by frame, drops the connection with
+// Timeout after its fifth unanswered expiry and its reconnect plug-in takes over.
+TEST(HeartbeatLoss, SilentServerIsDroppedWithTimeoutAndReconnectStarts) {
+  auto serverTransport = std::make_shared<peernet::ThreadedTcpTransport>(true);
+  serverTransport->SetBindAddress("127.0.0.1");
+  auto serverConfig = std::make_shared<peernet::ServerConfiguration>(serverTransport);
+  serverConfig->AddPlugin(std::make_shared<peernet::DataTypeMsgProcessPlugin>());  // no heartbeat answers
+  peernet::NetworkServerManager server(serverConfig);
+  ASSERT_TRUE(server.Start(0));
+
+  auto clientTransport = std::make_shared<peernet::ThreadedTcpTransport>(false);
+  auto clientConfig = peernet::ClientConfiguration::NewDefaultConfiguration(clientTransport);
+  clientConfig->EnableReconnect().DisableMultithreading();
+  auto* heart = dynamic_cast<peernet::NetHeartBeatPingPlugin*>(clientConfig->GetPlugin(2));
+  ASSERT_NE(heart, nullptr);
+  heart->SetheatBeatTime(100);
+  peernet::NetworkClientManager client(clientConfig);
+  client.Start();
+  std::vector<peernet::EDisconnectReason> reasons;
+  client.OnNetConnectStateChange.Add(engine::HandlerId{&reasons, nullptr},
+                                     [&](peernet::NetConnectState s, const peernet::EDisconnectInfo& i) {
+                                       if (s == peernet::NetConnectState::DisConnected) reasons.push_back(i.Reason);
+                                     });
+  ASSERT_TRUE(client.Connect("127.0.0.1", serverTransport->LocalPort()));
+  int frames = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (reasons.empty() && std::chrono::steady_clock::now() < deadline) {
+    server.Update(0.2f);
+    client.Update(0.2f);  // 200 ms of heartbeat countdown per frame
+    if (client.IsConnected()) ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_EQ(reasons[0], peernet::EDisconnectReason::Timeout);
+  EXPECT_GE(frames, 9);  // five expiries of 100 ms, counted down 200 ms a frame
+  auto* reconnect = dynamic_cast<peernet::AutoReconnectPlugin*>(clientConfig->GetPlugin(99));
+  ASSERT_NE(reconnect, nullptr);
+  EXPECT_TRUE(reconnect->IsReconnecting());
+  client.Stop();
+  server.Stop();
+}
 
 }  // namespace
