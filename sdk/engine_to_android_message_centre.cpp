@@ -85,7 +85,8 @@ std::optional<std::string> EngineToAndroidMessageCentre::GetAdConfig(const std::
     platform::JavaClass player(platform::kPlayerClass);
     jo = player.GetStaticObject(platform::kCurrentActivityField);
     answer = platform::JavaObject(jo).Call("getAdConfigsInfoValues", {param});
-    if (!std::holds_alternative<std::monostate>(answer)) text = platform::JavaCast<std::string>(answer, "getAdConfigsInfoValues");
+    if (!std::holds_alternative<std::monostate>(answer))
+      text = platform::JavaCast<std::string>(answer, "getAdConfigsInfoValues");
     engine::Debug::Log("send message to android : Call getAdConfigsInfoValues " + param);
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
