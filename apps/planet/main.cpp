@@ -17,7 +17,9 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "options.h"
+#include "platform/android_stand_in.h"
 #include "resources/register_types.h"
+#include "sdk/register_sdk.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -37,7 +39,20 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
+  sdk::RegisterSdk();
   planet::RegisterPlanetTypes();
+
+  // The Android side the game talks to: adverts, pages, advert settings, clipboard.
+  platform::AndroidScenario scenario;
+  if (!options->android.empty()) {
+    try {
+      scenario = platform::AndroidScenario::LoadFile(options->android);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet: %s\n", e.what());
+      return 2;
+    }
+  }
+  platform::AndroidStandIn android(std::move(scenario));
 
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame

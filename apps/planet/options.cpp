@@ -6,11 +6,13 @@ namespace planet {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
+         "              [--android FILE]\n"
          "  --headless       run without a window (the default where no display is available)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
          "  --data-root DIR  where preferences, records and logs are written\n"
-         "  --assets DIR     the packaged content folder\n";
+         "  --assets DIR     the packaged content folder\n"
+         "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -38,10 +40,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
       o.frames = n;
-    } else if (a == "--scene" || a == "--data-root" || a == "--assets") {
+    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android") {
       auto v = value(a);
       if (!v) return std::nullopt;
-      (a == "--scene" ? o.scene : a == "--data-root" ? o.data_root : o.assets) = std::string(*v);
+      (a == "--scene"       ? o.scene
+       : a == "--data-root" ? o.data_root
+       : a == "--assets"    ? o.assets
+                            : o.android) = std::string(*v);
     } else {
       error = "unknown argument \"" + std::string(a) + "\"";
       return std::nullopt;

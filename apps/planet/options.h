@@ -15,6 +15,7 @@ struct Options {
   std::string scene = "Main";
   std::string data_root;     // empty: the default writable root
   std::string assets;        // empty: the default packaged content
+  std::string android;       // the Android stand-in's scenario file; empty: its defaults
   bool help = false;
 };
 

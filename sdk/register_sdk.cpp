@@ -1,0 +1,21 @@
+#include "sdk/register_sdk.h"
+
+#include "core/application_manager.h"
+#include "engine/load_hooks.h"
+#include "engine/type_registry.h"
+#include "sdk/ad_manager.h"
+#include "sdk/engine_to_android_message_centre.h"
+#include "sdk/system_info_manager.h"
+
+namespace sdk {
+
+void RegisterSdk() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<EngineToAndroidMessageCentre>()
+      .Method("CloseAD", &EngineToAndroidMessageCentre::CloseAD, {"type"})
+      .Method("PhysicalReturn", &EngineToAndroidMessageCentre::PhysicalReturn, {"type"});
+  core::ApplicationManager::Slots().ad_manager_init = &ADManager::Init;
+  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "SystemInfoManager.Init", &SystemInfoManager::Init);
+}
+
+}  // namespace sdk
