@@ -3,6 +3,7 @@
 // order, to the listeners of its key, to the class's every-event handler and to the all-events callback,
 // each step inside its own guard: a throwing handler stops the later handlers of its own step only.
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,9 +94,16 @@ class InputDispatcher final : public IInputDispatcher {
   }
 
   void Dispatch(Event& inputEvent) {
-    // The key of this dispatch, held here so that a listener that resets the event or dispatches another
-    // one cannot change what the later steps are told.
-    const std::string key = inputEvent.EventKey();
+    // The key of this dispatch, copied so that a listener that resets the event or dispatches another one
+    // cannot change what the later steps are told. One slot per nesting level, reused: no allocation once
+    // warm.
+    if (m_depth == m_keys.size()) m_keys.emplace_back();
+    std::string& key = m_keys[m_depth];
+    key.assign(inputEvent.EventKey());
+    struct Nest {
+      std::size_t& depth;
+      ~Nest() { --depth; }
+    } nest{++m_depth};
     if (auto it = m_Listeners.find(key); it != m_Listeners.end() && !it->second.Empty()) {
       // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile.
       RaiseGuarded(it->second, inputEvent, key);
@@ -130,6 +138,8 @@ class InputDispatcher final : public IInputDispatcher {
 
   std::unordered_map<std::string, InputEventHandle<Event>, detail::TextHash, std::equal_to<>> m_Listeners;
   ListenerHash m_ListenerHash;
+  std::deque<std::string> m_keys;  // the key of each dispatch in progress (a deque: nesting never moves them)
+  std::size_t m_depth = 0;
 };
 
 }  // namespace core

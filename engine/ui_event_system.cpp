@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/scene_object.h"
 #include "engine/ui_canvas.h"
@@ -26,16 +27,61 @@ Component* EventSystem::FindHandler(SceneObject* object, PointerEvent event) {
   return nullptr;
 }
 
-void EventSystem::CollectCanvases(SceneObject& object) {
+namespace {
+
+// The UI parts of one object, found in one pass over its components. The toolkit's own classes are told
+// apart by their exact type (a pointer comparison); only other components pay for a dynamic cast.
+struct UiParts {
+  const RectTransform* rect = nullptr;
+  Canvas* canvas = nullptr;
+  bool mask = false;
+  bool catches = false;  // a graphic that catches the pointer
+};
+
+void NoteGraphic(UiParts& parts, const Graphic& g) {
+  if (g.raycastTarget && g.IsActiveAndEnabled()) parts.catches = true;
+}
+
+UiParts ScanUi(const SceneObject& object) {
+  UiParts parts;
+  for (const auto& owned : object.Components()) {
+    Component* c = owned.get();
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(RectTransform)) {
+      if (!parts.rect) parts.rect = static_cast<RectTransform*>(c);
+    } else if (t == typeid(Image) || t == typeid(RawImage) || t == typeid(Text) || t == typeid(Graphic)) {
+      NoteGraphic(parts, static_cast<Graphic&>(*c));
+    } else if (t == typeid(Canvas)) {
+      if (!parts.canvas && c->IsActiveAndEnabled()) parts.canvas = static_cast<Canvas*>(c);
+    } else if (t == typeid(Mask)) {
+      parts.mask = parts.mask || c->IsActiveAndEnabled();
+    } else if (auto* g = dynamic_cast<Graphic*>(c)) {
+      NoteGraphic(parts, *g);
+    } else if (auto* r = dynamic_cast<RectTransform*>(c); r && !parts.rect) {
+      parts.rect = r;
+    } else if (auto* cv = dynamic_cast<Canvas*>(c); cv && !parts.canvas && cv->IsActiveAndEnabled()) {
+      parts.canvas = cv;
+    } else if (dynamic_cast<Mask*>(c) && c->IsActiveAndEnabled()) {
+      parts.mask = true;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+void EventSystem::CollectCanvases(SceneObject& object, bool inside_canvas) {
   if (!object.ActiveInHierarchy()) return;
-  if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->IsActiveAndEnabled() && canvas->SortsOnItsOwn())
-    canvases_.push_back({canvas, static_cast<int>(canvases_.size())});
-  for (SceneObject* child : object.GetPlacement().Children()) CollectCanvases(*child);
+  const UiParts parts = ScanUi(object);
+  if (parts.canvas && (!inside_canvas || parts.canvas->overrideSorting))
+    canvases_.push_back({parts.canvas, static_cast<int>(canvases_.size())});
+  for (SceneObject* child : object.GetPlacement().Children())
+    CollectCanvases(*child, inside_canvas || parts.canvas != nullptr);
 }
 
 void EventSystem::CollectCanvases() {
   canvases_.clear();
-  for (SceneObject* root : Owner().GetWorld().RootObjects()) CollectCanvases(*root);
+  for (SceneObject* root : Owner().GetWorld().RootObjects()) CollectCanvases(*root, false);
   // Front first: higher layer, then higher order, then later in the hierarchy.
   std::sort(canvases_.begin(), canvases_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
     if (a.canvas->sortingLayer != b.canvas->sortingLayer) return a.canvas->sortingLayer > b.canvas->sortingLayer;
@@ -46,26 +92,17 @@ void EventSystem::CollectCanvases() {
 
 void EventSystem::HitInCanvas(SceneObject& object, const Rect& parent_rect, Vector2 point, bool is_root) {
   if (!object.ActiveInHierarchy()) return;
+  const UiParts parts = ScanUi(object);
   // A nested canvas with its own place in the stack is tested on its own turn.
-  if (!is_root)
-    if (auto* canvas = object.GetComponent<Canvas>(); canvas && canvas->overrideSorting) return;
+  if (!is_root && parts.canvas && parts.canvas->overrideSorting) return;
   Rect rect = parent_rect;
-  const auto* rt = object.GetComponent<RectTransform>();
-  if (is_root) {
-    rect = object.GetComponent<Canvas>()->ScreenRect();
-  } else if (rt) {
-    rect = rt->RectIn(parent_rect);
-  }
+  if (is_root)
+    rect = parts.canvas ? parts.canvas->ScreenRect() : parent_rect;
+  else if (parts.rect)
+    rect = parts.rect->RectIn(parent_rect);
   const bool inside = rect.Contains(point);
-  if (const auto* mask = object.GetComponent<Mask>(); mask && mask->IsActiveAndEnabled() && !inside) return;
-  if (inside && (rt || is_root))
-    for (const auto& c : object.Components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->raycastTarget && g->IsActiveAndEnabled()) {
-        canvas_hits_.push_back(&object);
-        break;
-      }
-    }
+  if (parts.mask && !inside) return;
+  if (inside && parts.catches && (parts.rect || is_root)) canvas_hits_.push_back(&object);
   for (SceneObject* child : object.GetPlacement().Children()) HitInCanvas(*child, rect, point, false);
 }
 

@@ -112,7 +112,7 @@ class EventSystem : public Component {
   };
 
   void CollectCanvases();
-  void CollectCanvases(SceneObject& object);
+  void CollectCanvases(SceneObject& object, bool inside_canvas);
   void HitInCanvas(SceneObject& object, const Rect& parent_rect, Vector2 point, bool is_root);
 
   std::map<int, PointerState> pointers_;
