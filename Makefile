@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: run test build deps configure bench asan fuzz clean
+.PHONY: run run-bundles test build deps configure bench asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,6 +17,11 @@ build: configure
 
 run: build
 	$(BUILD)/apps/planet/planet $(ARGS)
+
+# The game on the bundle form of assets/ (built by the asset_bundles target).
+run-bundles: build
+	@cmake --build --preset $(PRESET) --target asset_bundles
+	$(BUILD)/apps/planet/planet --scene MainBundles --assets $(BUILD)/assets-bundled $(ARGS)
 
 test: build
 	ctest --preset $(PRESET)
@@ -37,6 +42,7 @@ fuzz: deps
 	  name=$$(basename $$t); folder=$$(basename $$(dirname $$t)); \
 	  seeds=fuzz/$$folder/corpus/$$name; work=build/fuzz/corpus/$$name; mkdir -p $$work; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  if [ ! -d $$seeds ]; then echo "$$name has no seed corpus in $$seeds"; exit 1; fi; \
 	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds; \
 	done
 

@@ -20,18 +20,6 @@ std::string_view GenericDefinition(const TypeInfo& type) {
   return full.substr(0, full.find('<'));
 }
 
-// Whether a member's value counts as set: absent optionals, pointers and values and callbacks do not.
-bool HoldsValue(const TypeInfo& type, const void* object) {
-  switch (type.kind) {
-    case TypeKind::Optional: return type.optional->has(object);
-    case TypeKind::Pointer: return type.pointer->get(object).address != nullptr;
-    case TypeKind::Object: return !static_cast<const engine::Value*>(object)->Empty();
-    case TypeKind::Callback:
-    case TypeKind::Opaque:
-    case TypeKind::Void: return false;
-    default: return true;
-  }
-}
 
 // The registered type of a snapshot type name: "std::vector|int" is looked up as "std::vector<int>".
 const TypeInfo* LookUp(const std::string& typeName, bool generic) {
@@ -157,7 +145,7 @@ void ClassValue::SetValue(const void* object, const TypeInfo& type) {
   for (const engine::FieldInfo* field : type.FieldsDerivedFirst()) {
     if (field->access != engine::Access::Public) continue;
     const TypeInfo& ft = field->type();
-    if (!HoldsValue(ft, field->Address(object))) continue;
+    if (!ft.HoldsValue(field->Address(object))) continue;
     fieldValues.emplace_back(field->name, field->Get(object));
   }
   std::vector<const engine::PropertyInfo*> properties;

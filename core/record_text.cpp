@@ -4,6 +4,7 @@
 #include <boost/json/value.hpp>
 
 #include "core/data_error.h"
+#include "core/json_text.h"
 
 namespace core::record_text {
 
@@ -11,30 +12,10 @@ namespace json = boost::json;
 
 namespace {
 
+// Record files hold UTF-8 text with only the escapes JSON needs; bytes that are not UTF-8 become U+FFFD,
+// so a saved record always reads back.
 void AppendString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          out += "\\u00";
-          out += kHex[u >> 4];
-          out += kHex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  json_text::AppendString(out, text, json_text::Escape::Minimal);
 }
 
 // A bounded parse: Boost.JSON limits nesting depth and rejects invalid UTF-8, so no input can exhaust the

@@ -33,18 +33,6 @@ std::string NumberText(float value) {
   return std::string(buffer, end);
 }
 
-// Whether a value converts to something (absent values are left out).
-bool Present(const TypeInfo& type, const void* object) {
-  switch (type.kind) {
-    case TypeKind::Optional: return type.optional->has(object);
-    case TypeKind::Pointer: return type.pointer->get(object).address != nullptr;
-    case TypeKind::Object: return !static_cast<const engine::Value*>(object)->Empty();
-    case TypeKind::Callback:
-    case TypeKind::Opaque:
-    case TypeKind::Void: return false;
-    default: return true;
-  }
-}
 
 std::string KeyText(const TypeInfo& type, const void* key) {
   switch (type.kind) {
@@ -92,7 +80,7 @@ void Emit(YAML::Emitter& out, const TypeInfo& type, const void* object) {
         if (at == nullptr) {  // vector<bool>
           engine::Value v = type.list->get(object, i);
           Emit(out, element, v.Data());
-        } else if (Present(element, at)) {
+        } else if (element.HoldsValue(at)) {
           Emit(out, element, at);
         }
       }
@@ -104,7 +92,7 @@ void Emit(YAML::Emitter& out, const TypeInfo& type, const void* object) {
       const TypeInfo& key = type.key();
       const TypeInfo& element = type.element();
       type.map->for_each(const_cast<void*>(object), [&](const void* k, void* v) {
-        if (!Present(element, v)) return;
+        if (!element.HoldsValue(v)) return;
         out << YAML::Key << KeyText(key, k) << YAML::Value;
         Emit(out, element, v);
       });
@@ -128,7 +116,7 @@ void Emit(YAML::Emitter& out, const TypeInfo& type, const void* object) {
         if (field.access != engine::Access::Public) continue;
         const TypeInfo& ft = field.type();
         const void* at = field.Address(object);
-        if (!Present(ft, at)) continue;
+        if (!ft.HoldsValue(at)) continue;
         out << YAML::Key << field.name << YAML::Value;
         Emit(out, ft, at);
       }
@@ -136,7 +124,7 @@ void Emit(YAML::Emitter& out, const TypeInfo& type, const void* object) {
         if (!property->CanRead() || !property->CanWrite()) continue;
         const void* owner = type.Upcast(const_cast<void*>(object), *property->owner);
         engine::Value v = property->Get(owner);
-        if (v.Empty() || !Present(*v.Type(), v.Data())) continue;
+        if (v.Empty() || !v.Type()->HoldsValue(v.Data())) continue;
         out << YAML::Key << property->name << YAML::Value;
         Emit(out, *v.Type(), v.Data());
       }
@@ -440,7 +428,7 @@ std::optional<std::string> YamlUtils::ToYaml(const engine::Value& obj) {
 }
 
 std::optional<std::string> YamlUtils::ToYaml(const void* object, const engine::TypeInfo& type) {
-  if (object == nullptr || !Present(type, object)) return std::nullopt;
+  if (object == nullptr || !type.HoldsValue(object)) return std::nullopt;
   YAML::Emitter out;
   Emit(out, type, object);
   if (!out.good()) throw DataError("YAML: " + out.GetLastError());

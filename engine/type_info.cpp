@@ -272,4 +272,16 @@ void TypeInfo::WriteInteger(void* object, std::int64_t value) const {
   }
 }
 
+bool TypeInfo::HoldsValue(const void* object) const {
+  switch (kind) {
+    case TypeKind::Optional: return optional->has(object);
+    case TypeKind::Pointer: return pointer->get(object).address != nullptr;
+    case TypeKind::Object: return !static_cast<const Value*>(object)->Empty();
+    case TypeKind::Callback:
+    case TypeKind::Opaque:
+    case TypeKind::Void: return false;
+    default: return true;
+  }
+}
+
 }  // namespace engine

@@ -269,6 +269,10 @@ struct TypeInfo {
   const EnumMember* FindEnumMember(std::string_view member_name) const;
   const EnumMember* FindEnumMember(std::int64_t value) const;
 
+  // Whether an object of this type counts as set: empty optionals, null pointers, empty Values, callbacks,
+  // opaque handles and void do not; everything else does.
+  bool HoldsValue(const void* object) const;
+
   // Int, Enum and Bool objects as 64-bit integers (unsigned types keep their bit pattern).
   std::int64_t ReadInteger(const void* object) const;
   void WriteInteger(void* object, std::int64_t value) const;

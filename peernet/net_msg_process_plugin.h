@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "peernet/msg_packest.h"
@@ -27,6 +28,9 @@ class INetworkHost {
   virtual void ReceiveMsgPackest(MsgPackest packest) = 0;
   // A finished packet straight to the transport; false for a null session.
   virtual bool Sendbytes(const SessionPtr& session, std::span<const std::uint8_t> bytes) = 0;
+  // Where a client connects (and reconnects) to.
+  virtual std::string NetworkAddress() const { return "localhost"; }
+  virtual int NetworkPort() const { return 7770; }
 };
 
 class NetMsgProcessPluginBase {

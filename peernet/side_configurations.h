@@ -6,6 +6,8 @@
 // The plug-ins of those keys take the switch through ISwitchablePlugin. The default assemblies of both
 // sides (data, heartbeat, ping and reconnect plug-ins) are made where those plug-ins are defined.
 
+#include <memory>
+
 #include "peernet/net_configuration.h"
 #include "peernet/net_property.h"
 
@@ -24,6 +26,9 @@ class ClientConfiguration : public NetConfiguration {
   static constexpr std::uint8_t kPingPluginKey = static_cast<std::uint8_t>(NetProperty::Pong);
 
   using NetConfiguration::NetConfiguration;
+
+  // The data plug-in, the heartbeat ask, ping and reconnect plug-ins, in that order.
+  static std::shared_ptr<ClientConfiguration> NewDefaultConfiguration(std::shared_ptr<INetworkTransport> transport);
 
   ClientConfiguration& EnablePing() {
     enablePing_ = true;
@@ -51,6 +56,21 @@ class ClientConfiguration : public NetConfiguration {
 class ServerConfiguration : public NetConfiguration {
  public:
   using NetConfiguration::NetConfiguration;
+
+  // The data plug-in, the heartbeat answer and pong plug-ins, in that order.
+  static std::shared_ptr<ServerConfiguration> NewDefaultConfiguration(std::shared_ptr<INetworkTransport> transport);
+
+  // A connection that has sent nothing for this long is dropped with Timeout; 0 keeps silent
+  // connections for ever. A client's heartbeat asks about 7.5 s after silence, then every 8 s, so the
+  // 30 s default only drops clients that are gone or stuck.
+  ServerConfiguration& SetIdleTimeout(int milliseconds) {
+    idleTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
+    return *this;
+  }
+  int IdleTimeout() const { return idleTimeoutMs_; }
+
+ private:
+  int idleTimeoutMs_ = 30000;
 };
 
 }  // namespace peernet

@@ -3,12 +3,21 @@
 #include "core/application_manager.h"
 #include "engine/log.h"
 #include "engine/type_registry.h"
+#include "resources/resource_manager.h"
 
 namespace planet {
 
 void BootStatus::OnEnterStatus() {
   engine::Debug::Log("Boot: mode " + std::string(core::AppModeName(core::ApplicationManager::AppMode())) +
                      ", version " + core::ApplicationManager::Version());
+  // Reading the manifest now shows at once whether the chosen resource form is there.
+  const char* form = res::ResourceManager::LoadType() == res::AssetsLoadType::AssetBundle ? "asset bundles" : "packaged resources";
+  engine::Guarded("Boot: resources: ", [&] {
+    res::ResourcesConfigManager::Initialize();
+    auto manifest = res::ResourcesConfigManager::Config();
+    engine::Debug::Log(std::string("Boot: resources from ") + form + ", " +
+                       std::to_string(manifest ? manifest->Count() : 0) + " listed");
+  });
 }
 
 void RegisterPlanetTypes() { engine::TypeRegistry::Instance().Register<BootStatus>(); }

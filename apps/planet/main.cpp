@@ -17,6 +17,7 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "options.h"
+#include "resources/register_types.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
 
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
+  res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   planet::RegisterPlanetTypes();
 
   engine::World world;

@@ -13,11 +13,11 @@
 
 namespace peernet_test_messages {
 
-struct Logout2Server : peernet::INetSerializable {
+struct Signal2Server : peernet::INetSerializable {
   void Serialize(peernet::NetDataWriter&) const override {}
   void Deserialize(peernet::NetDataReader&) override {}
 };
-BOOST_DESCRIBE_STRUCT(Logout2Server, (peernet::INetSerializable), ())
+BOOST_DESCRIBE_STRUCT(Signal2Server, (peernet::INetSerializable), ())
 
 struct Item {
   std::int32_t id = 0;
@@ -133,21 +133,21 @@ struct EveryKind : peernet::INetSerializable {
 BOOST_DESCRIBE_STRUCT(EveryKind, (peernet::INetSerializable), ())
 
 // A message that is a subclass of another message travels under its own name.
-struct Derived2Client : Logout2Server {
+struct Derived2Client : Signal2Server {
   std::int32_t extra = 0;
   void Serialize(peernet::NetDataWriter& w) const override { w.Put(extra); }
   void Deserialize(peernet::NetDataReader& r) override { extra = r.GetInt(); }
 };
-BOOST_DESCRIBE_STRUCT(Derived2Client, (Logout2Server), ())
+BOOST_DESCRIBE_STRUCT(Derived2Client, (Signal2Server), ())
 
 }  // namespace peernet_test_messages
 
 namespace other_namespace {
-struct Logout2Server : peernet::INetSerializable {
+struct Signal2Server : peernet::INetSerializable {
   void Serialize(peernet::NetDataWriter&) const override {}
   void Deserialize(peernet::NetDataReader&) override {}
 };
-BOOST_DESCRIBE_STRUCT(Logout2Server, (peernet::INetSerializable), ())
+BOOST_DESCRIBE_STRUCT(Signal2Server, (peernet::INetSerializable), ())
 }  // namespace other_namespace
 
 namespace {
@@ -161,7 +161,7 @@ class SerializerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& registry = engine::TypeRegistry::Instance();
-    registry.Register<msg::Logout2Server>();
+    registry.Register<msg::Signal2Server>();
     registry.Register<msg::EveryKind>();
     registry.Register<msg::Derived2Client>();
     registry.Register<msg::Login2Server>();
@@ -171,19 +171,19 @@ class SerializerTest : public ::testing::Test {
 };
 
 TEST_F(SerializerTest, BodyIsTheSimpleNameThenTheFields) {
-  msg::Logout2Server logout;
-  EXPECT_EQ(serializer.GetMsgType(logout), "Logout2Server");
+  msg::Signal2Server logout;
+  EXPECT_EQ(serializer.GetMsgType(logout), "Signal2Server");
   const auto body = serializer.Serialize(serializer.GetMsgType(logout), &logout);
   auto expected = Hex("00 00 00 0d");
-  const auto name = peernet_test::Bytes("Logout2Server");
+  const auto name = peernet_test::Bytes("Signal2Server");
   expected.insert(expected.end(), name.begin(), name.end());
   EXPECT_EQ(ToHex(body), ToHex(expected));
 
   std::string type;
   auto back = serializer.Deserialize(body, type);
-  EXPECT_EQ(type, "Logout2Server");
+  EXPECT_EQ(type, "Signal2Server");
   ASSERT_NE(back, nullptr);
-  EXPECT_NE(dynamic_cast<msg::Logout2Server*>(back.get()), nullptr);
+  EXPECT_NE(dynamic_cast<msg::Signal2Server*>(back.get()), nullptr);
 
   msg::Derived2Client derived;
   derived.extra = 7;
@@ -264,11 +264,11 @@ TEST_F(SerializerTest, UnknownOrMissingParts) {
 
 TEST_F(SerializerTest, TableHoldsOnlyMessagesAndRefusesTwinNames) {
   const auto& table = serializer.Types();
-  EXPECT_TRUE(table.contains("Logout2Server"));
+  EXPECT_TRUE(table.contains("Signal2Server"));
   EXPECT_TRUE(table.contains("EveryKind"));
   EXPECT_TRUE(table.contains("Derived2Client"));
   EXPECT_FALSE(table.contains("INetSerializable"));
-  const engine::TypeInfo* twins[] = {&engine::TypeOf<msg::Logout2Server>(), &engine::TypeOf<other_namespace::Logout2Server>()};
+  const engine::TypeInfo* twins[] = {&engine::TypeOf<msg::Signal2Server>(), &engine::TypeOf<other_namespace::Signal2Server>()};
   EXPECT_THROW(NetCustomSerializer::BuildTable(twins), std::logic_error);
 }
 

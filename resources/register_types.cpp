@@ -1,0 +1,58 @@
+#include "resources/register_types.h"
+
+#include <memory>
+
+#include "core/application_manager.h"
+#include "core/record_manager.h"
+#include "core/text_source.h"
+#include "engine/type_registry.h"
+#include "engine/log.h"
+#include "resources/hot_update_record.h"
+#include "resources/pool_object.h"
+#include "resources/resource_manager.h"
+#include "resources/resource_text_source.h"
+
+namespace res {
+namespace {
+
+// The record store behind the path rules. A record file that does not read leaves every bundle where the
+// package has it (the defaults), logged, rather than failing every load.
+HotUpdateRecord::Backing RecordBacking() {
+  const std::string name(HotUpdateRecord::c_RecordName);
+  HotUpdateRecord::Backing backing;
+  backing.getString = [name](std::string_view key, std::string_view defaultValue) {
+    try {
+      return core::RecordManager::GetStringRecord(name, std::string(key), std::string(defaultValue));
+    } catch (const std::exception& e) {
+      engine::Debug::LogError("HotUpdateRecord unreadable: " + engine::ExceptionText(e));
+      return std::string(defaultValue);
+    }
+  };
+  backing.getBool = [name](std::string_view key, bool defaultValue) {
+    try {
+      return core::RecordManager::GetBoolRecord(name, std::string(key), defaultValue);
+    } catch (const std::exception& e) {
+      engine::Debug::LogError("HotUpdateRecord unreadable: " + engine::ExceptionText(e));
+      return defaultValue;
+    }
+  };
+  return backing;
+}
+
+}  // namespace
+
+void RegisterResourceTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<PoolObject>();
+  registry.Register<ParticleLODService>();
+  registry.Register<TimeToRecycleSelf>();
+  registry.Register<EffectTool_Stop>();
+
+  HotUpdateRecord::Install(RecordBacking());
+  core::ApplicationManager::Slots().resource_initialize = [](bool useAssetsBundle, bool useCache) {
+    ResourceManager::Initialize(useAssetsBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
+    core::TextSource::Set(std::make_shared<ResourceTextSource>());
+  };
+}
+
+}  // namespace res

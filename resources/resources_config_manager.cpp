@@ -1,0 +1,105 @@
+#include "resources/resources_config_manager.h"
+
+#include "core/path_tool.h"
+#include "engine/application.h"
+#include "engine/asset_bundle.h"
+#include "engine/log.h"
+#include "resources/hot_update_record.h"
+#include "resources/resource_io_tool.h"
+#include "resources/resource_manager.h"
+
+namespace res {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+}  // namespace
+
+bool ResourcesConfigManager::IsSafeBundleName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string ResourcesConfigManager::StreamingPath(std::string_view bundleName) {
+  if (!IsSafeBundleName(bundleName)) throw engine::Exception("Refused bundle name ->" + std::string(bundleName) + "<-");
+  // Inside the installed package on Android; the desktop has no package and uses the streaming-assets folder.
+  if (engine::Application::Platform() == engine::RuntimePlatform::Android)
+    return engine::Application::DataPath() + "!assets/" + std::string(bundleName);
+  return core::PathTool::GetAbsolutePath(core::ResLoadLocation::Streaming, bundleName);
+}
+
+std::string ResourcesConfigManager::DownloadFolder() { return core::PathTool::GetAssetsBundlePersistentPath(); }
+
+std::string ResourcesConfigManager::DownloadPath(std::string_view bundleName) {
+  if (!IsSafeBundleName(bundleName)) throw engine::Exception("Refused bundle name ->" + std::string(bundleName) + "<-");
+  return DownloadFolder() + std::string(bundleName);
+}
+
+void ResourcesConfigManager::Initialize() {
+  s_isInit = true;
+  LoadResourceConfig();
+}
+
+void ResourcesConfigManager::LoadResourceConfig() {
+  std::string text;
+  if (ResourceManager::LoadType() == AssetsLoadType::Resources) {
+    text = ResourceIOTool::ReadStringByResource(std::string(c_ManifestFileName) + ".txt");
+  } else {
+    std::string name = Lower(c_ManifestFileName);
+    std::string file;
+    if (HotUpdateRecord::GetString(name, "null") != "null") {
+      engine::Debug::Log("LoadResourceConfig 读取沙盒路径");
+      file = DownloadPath(name);
+    } else {
+      engine::Debug::Log("LoadResourceConfig 读取stream路径");
+      file = StreamingPath(name);
+    }
+    std::string error;
+    auto bundle = engine::AssetBundle::LoadFromFile(file, &error);
+    if (!bundle) throw engine::Exception("LoadResourceConfig: cannot open " + file + ": " + error);
+    auto asset = bundle->LoadAsset<engine::TextAsset>(c_ManifestFileName);
+    if (asset) text = asset->Text();
+    bundle->Unload(true);
+    if (!asset) throw engine::Exception("LoadResourceConfig: " + file + " holds no text " + std::string(c_ManifestFileName));
+  }
+  auto table = std::make_shared<core::DataTable>(core::DataTable::Analysis(text));
+  table->m_tableName = std::string(c_ManifestFileName);
+  s_config = std::move(table);
+  s_paths.clear();
+}
+
+void ResourcesConfigManager::ClearConfig() { s_isInit = false; }
+
+bool ResourcesConfigManager::GetIsExitRes(std::string_view resName) {
+  std::string name = Lower(resName);
+  if (!s_isInit || !s_config) Initialize();
+  return s_config && s_config->GetLineFromKey(name) != nullptr;
+}
+
+const std::string& ResourcesConfigManager::GetResourcePath(std::string_view bundleName) {
+  std::string name = Lower(bundleName);
+  if (!s_isInit) Initialize();
+  if (auto it = s_paths.find(name); it != s_paths.end()) return it->second;
+  const core::SingleData* row = s_config ? s_config->GetLineFromKey(name) : nullptr;
+  if (!row) throw engine::Exception("RecourcesConfigManager can't find ->" + name + "<-");
+  auto path = row->GetString(c_PathKey).value_or(std::string());
+  return s_paths.emplace(std::move(name), std::move(path)).first->second;
+}
+
+std::string ResourcesConfigManager::GetLoadPath(AssetsLoadType assetsloadType, std::string_view name) {
+  const std::string& p = GetResourcePath(name);
+  if (assetsloadType == AssetsLoadType::Resources) return p;
+  return GetLoadPathBase(assetsloadType, p);
+}
+
+std::string ResourcesConfigManager::GetLoadPathBase(AssetsLoadType, std::string_view path) {
+  if (HotUpdateRecord::GetString(path, "null") == "null") return StreamingPath(path);
+  return DownloadPath(path);
+}
+
+}  // namespace res

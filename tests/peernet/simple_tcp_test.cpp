@@ -1,0 +1,183 @@
+// The framed TCP library: frame extraction table, then client and server on loopback, and the
+// transport adapter's reason mapping.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "peernet/simple_tcp.h"
+#include "peernet/simple_tcp_transport.h"
+#include "tests/peernet/raw_peer.h"
+
+namespace {
+
+using peernet::tcp::FrameReader;
+using peernet::tcp::Message;
+
+std::vector<std::uint8_t> Frame(const std::string& payload) {
+  std::vector<std::uint8_t> f;
+  peernet_test::RawPeer::PutU32(f, static_cast<std::uint32_t>(payload.size()));
+  for (char c : payload) f.push_back(static_cast<std::uint8_t>(c));
+  return f;
+}
+
+// Feeds `chunks` one by one and collects the frames and whether a bad length was met.
+std::pair<std::vector<std::string>, bool> Feed(const std::vector<std::vector<std::uint8_t>>& chunks, int max = 52428800) {
+  FrameReader reader(max);
+  std::vector<std::string> frames;
+  std::vector<std::uint8_t> payload;
+  for (const auto& c : chunks) {
+    reader.Append(c);
+    for (;;) {
+      auto r = reader.ReadData(payload);
+      if (r == FrameReader::Result::Frame) frames.emplace_back(payload.begin(), payload.end());
+      else if (r == FrameReader::Result::BadLength) return {frames, true};
+      else break;
+    }
+  }
+  return {frames, false};
+}
+
+TEST(FrameReader, ExtractsFramesWhateverTheReadBoundaries) {
+  auto abc = Frame("ABC");
+  auto two = Frame("ABC");
+  auto de = Frame("DE");
+  two.insert(two.end(), de.begin(), de.end());
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::uint8_t>> chunks;
+    std::vector<std::string> frames;
+  };
+  const std::vector<Case> cases = {
+      {"one frame", {abc}, {"ABC"}},
+      {"two in one read", {two}, {"ABC", "DE"}},
+      {"split byte by byte", {{0}, {0}, {0}, {3}, {'A'}, {'B'}, {'C'}}, {"ABC"}},
+      {"an empty frame alone", {Frame("")}, {""}},
+      {"incomplete", {{0, 0, 0, 9, 'x'}}, {}},
+  };
+  for (const auto& k : cases) {
+    auto [frames, bad] = Feed(k.chunks);
+    EXPECT_EQ(frames, k.frames) << k.what;
+    EXPECT_FALSE(bad) << k.what;
+  }
+}
+
+TEST(FrameReader, LengthOutOfRangeIsReported) {
+  EXPECT_TRUE(Feed({{0xff, 0xff, 0xff, 0xff}}).second);       // negative
+  EXPECT_TRUE(Feed({{0x03, 0x20, 0x00, 0x01}}).second);       // 52428801
+  EXPECT_FALSE(Feed({Frame(std::string(100, 'x'))}, 100).second);  // exactly the limit
+  EXPECT_TRUE(Feed({Frame(std::string(101, 'x'))}, 100).second);
+}
+
+TEST(FrameReader, ManySmallFramesInOneReadAllArrive) {
+  std::vector<std::uint8_t> big;
+  for (int i = 0; i < 100000; ++i) {
+    auto f = Frame("0123456789");
+    big.insert(big.end(), f.begin(), f.end());
+  }
+  EXPECT_EQ(Feed({big}).first.size(), 100000u);
+}
+
+bool Next(peernet::tcp::Common& c, Message& m, peernet::tcp::EventType type) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (c.GetNextMessage(m)) {
+      if (m.eventType == type) return true;
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(SimpleTcp, ClientAndServerExchangeFramesAndReportOneDisconnect) {
+  peernet::tcp::Server server;
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  EXPECT_FALSE(server.Start(0, "127.0.0.1"));
+  peernet::tcp::Client client;
+  EXPECT_FALSE(client.Send(std::vector<std::uint8_t>{1}));  // not connected: reported, not lost silently
+  client.Connect("127.0.0.1", server.LocalPort());
+  Message m;
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Connected));
+  ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Connected));
+  EXPECT_EQ(m.connectionId, 1);
+  const int id = m.connectionId;
+  EXPECT_EQ(server.GetClientAddress(id), "127.0.0.1");
+
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(client.Send(std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)}));
+  for (int i = 0; i < 120; ++i) {
+    ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Data));
+    EXPECT_EQ(m.data, std::vector<std::uint8_t>{static_cast<std::uint8_t>(i)});
+  }
+  ASSERT_TRUE(server.Send(id, std::vector<std::uint8_t>{'h', 'i'}));
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Data));
+  EXPECT_EQ(m.data, (std::vector<std::uint8_t>{'h', 'i'}));
+
+  client.Disconnect();
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Disconnected));
+  EXPECT_EQ(m.disconnectReason, peernet::tcp::DisconnectReason::DisconnectPeerCalled);
+  EXPECT_FALSE(client.GetNextMessage(m));  // exactly one
+  ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Disconnected));
+  EXPECT_EQ(m.disconnectReason, peernet::tcp::DisconnectReason::ConnectionFailed);
+  EXPECT_FALSE(server.Send(id, std::vector<std::uint8_t>{1}));
+
+  server.Stop();
+  const int port = 0;
+  ASSERT_TRUE(server.Start(port, "127.0.0.1"));
+  client.Connect("127.0.0.1", server.LocalPort());
+  ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Connected));
+  EXPECT_EQ(m.connectionId, 1);  // ids restart after a stop
+}
+
+TEST(SimpleTcp, BadLengthClosesThatConnectionAndAClosedPortFails) {
+  peernet::tcp::Server server;
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  peernet_test::RawPeer peer(server.LocalPort());
+  ASSERT_TRUE(peer.Connected());
+  ASSERT_TRUE(peer.SendRaw({0xff, 0xff, 0xff, 0xf0, 1, 2}));
+  EXPECT_TRUE(peer.ClosedByPeer());
+  const int port = server.LocalPort();
+  server.Stop();
+  peernet::tcp::Client client;
+  client.Connect("127.0.0.1", port);
+  Message m;
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Disconnected));
+  EXPECT_EQ(m.disconnectReason, peernet::tcp::DisconnectReason::ConnectionFailed);
+}
+
+TEST(SimpleTcp, ConnectionIdsStopAtTheLimit) {
+  peernet::tcp::Server server;
+  server.SetCounterForTest(2147483645);
+  EXPECT_EQ(server.NextConnectionId(), 2147483646);
+  EXPECT_THROW(server.NextConnectionId(), std::overflow_error);
+}
+
+TEST(SimpleTCPTransport, MapsTheLibraryReasons) {
+  peernet::SimpleTCPTransport server(true);
+  server.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(server.Start(0));
+  peernet::SimpleTCPTransport client(false);
+  ASSERT_TRUE(client.Connect("127.0.0.1", server.LocalPort()));
+  auto wait = [](peernet::INetworkTransport& t, peernet::ENetworkEvent type) {
+    peernet::TransportEventData e;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (t.Receive(e) && e.type == type) return e;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return peernet::TransportEventData{};
+  };
+  EXPECT_EQ(wait(client, peernet::ENetworkEvent::ConnectEvent).type, peernet::ENetworkEvent::ConnectEvent);
+  auto s = wait(server, peernet::ENetworkEvent::ConnectEvent);
+  ASSERT_EQ(s.type, peernet::ENetworkEvent::ConnectEvent);
+  ASSERT_TRUE(client.Send(0, std::vector<std::uint8_t>{0, 1, 0, 0, 0}));
+  EXPECT_EQ(wait(server, peernet::ENetworkEvent::DataEvent).data, (std::vector<std::uint8_t>{0, 1, 0, 0, 0}));
+  client.Disconnect(0, peernet::EDisconnectReason::Timeout);  // the reason is not passed on
+  EXPECT_EQ(wait(client, peernet::ENetworkEvent::DisconnectEvent).disconnectInfo.Reason,
+            peernet::EDisconnectReason::DisconnectPeerCalled);
+  EXPECT_EQ(wait(server, peernet::ENetworkEvent::DisconnectEvent).disconnectInfo.Reason,
+            peernet::EDisconnectReason::ConnectionFailed);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// A clean resource layer for one test: the core fixture's fresh world and data root, plus a packaged-content
+// folder of the test's own (assets/Resources, assets/StreamingAssets), an empty hot-update record and a cache
+// not yet initialised. Observers record the reports the cache makes to the unload policy.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../core/core_fixture.h"
+#include "core/text_source.h"
+#include "engine/application.h"
+#include "engine/asset_bundle.h"
+#include "resources/assets_unload_handler.h"
+#include "resources/hot_update_record.h"
+#include "resources/resource_manager.h"
+#include "resources/scene_object_manager.h"
+
+namespace testing_support {
+
+class ResourcesFixture : public CoreFixture {
+ protected:
+  ResourcesFixture() {
+    engine::Application::SetAssetsRoot(assets.Path());
+    std::filesystem::create_directories(assets.Path() / "Resources");
+    std::filesystem::create_directories(assets.Path() / "StreamingAssets");
+    ResetResources();
+    res::AssetsUnloadHandler::s_onMarkUse.Add([this](const res::AssetsDataPtr& d, bool deps) {
+      marks.push_back(d->assetPath);
+      marked_with_dependencies.push_back(deps);
+    });
+    res::AssetsUnloadHandler::s_onDiscard.Add([this](const res::AssetsDataPtr& d) { discards.push_back(d->assetPath); });
+  }
+  ~ResourcesFixture() override {
+    ResetResources();
+    res::AssetsUnloadHandler::s_onMarkUse = {};
+    res::AssetsUnloadHandler::s_onDiscard = {};
+    res::AssetsUnloadHandler::s_onMarkUseByName = {};
+  }
+  static void ResetResources() {
+    res::ResourceManager::ResetForTests();
+    res::SceneObjectManager::ResetForTests();
+    res::HotUpdateRecord::Clear();
+    res::HotUpdateRecord::Install({});
+    core::TextSource::Set(nullptr);
+  }
+
+  // Writes a file below the packaged resources.
+  void Put(const std::string& relative, const std::string& bytes) {
+    auto file = assets.Path() / "Resources" / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  // Writes the packaged manifest from (name, path) rows.
+  void Manifest(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string text = "key\tPath\r\ntype\tString\r\n";
+    for (const auto& [name, path] : rows) text += name + "\t" + path + "\r\n";
+    Put("ResourcesManifest.txt", text);
+  }
+  std::filesystem::path Streaming() const { return assets.Path() / "StreamingAssets"; }
+  std::string Load(const std::string& name) { return res::ResourceManager::LoadText(name).value_or("<none>"); }
+  int RefCount(const std::string& path) {
+    const auto& cache = res::ResourceManager::GetLoadAssetsController()->GetLoadAssets();
+    auto it = cache.find(path);
+    return it == cache.end() ? -100 : it->second->refCount;
+  }
+
+  TempDir assets;
+  std::vector<std::string> marks;
+  std::vector<bool> marked_with_dependencies;
+  std::vector<std::string> discards;
+};
+
+// Minimal PNG header bytes of the given size (signature and IHDR; no pixels).
+inline std::string PngHeader(std::uint32_t w, std::uint32_t h) {
+  std::string b = "\x89PNG\r\n\x1a\n";
+  auto be = [&](std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<char>((v >> s) & 0xFF));
+  };
+  be(13);
+  b += "IHDR";
+  be(w);
+  be(h);
+  b += std::string("\x08\x06\x00\x00\x00", 5);
+  be(0);
+  return b;
+}
+
+}  // namespace testing_support
