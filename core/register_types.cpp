@@ -7,7 +7,9 @@
 #include "core/class_value.h"
 #include "core/game_boot_config.h"
 #include "core/global_logic.h"
+#include "core/input_manager.h"
 #include "core/memory_event.h"
+#include "core/press_acceptors.h"
 #include "core/scene_behaviour_manager.h"
 #include "core/scene_behaviour_runtime.h"
 #include "core/single_field.h"
@@ -31,6 +33,9 @@ void RegisterCoreTypes() {
   // Typed values name their enumeration by simple name; the shared memory keys are one of them.
   registry.Register<MemoryEvent>();
   registry.Register<SingleField>();
+  // --- input bus and press acceptors ---
+  RegisterPressAcceptorTypes();  // window templates name them
+  InputManager::RegisterLaunchSlot();
 }
 
 }  // namespace core

@@ -5,6 +5,10 @@
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
+#include "engine/ui_canvas.h"
+#include "engine/ui_controls.h"
+#include "engine/ui_event_system.h"
+#include "engine/ui_graphic.h"
 
 namespace engine {
 
@@ -14,6 +18,20 @@ void RegisterEngineTypes() {
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
   registry.Register<RectTransform>();
+  // UI toolkit
+  registry.Register<Canvas>();
+  registry.Register<Graphic>();
+  registry.Register<Image>();
+  registry.Register<RawImage>();
+  registry.Register<Text>();
+  registry.Register<Mask>();
+  registry.Register<Selectable>();
+  registry.Register<Button>();
+  registry.Register<Toggle>();
+  registry.Register<Slider>();
+  registry.Register<InputField>();
+  registry.Register<ScrollRect>();
+  registry.Register<EventSystem>();
 }
 
 }  // namespace engine
