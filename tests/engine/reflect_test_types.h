@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/log.h"
 // Types shared by the type registry and Value tests, described the way game code describes its own.
 
 #include <boost/describe.hpp>
@@ -219,6 +220,17 @@ struct WithHandle {
   int n = 0;
 };
 BOOST_DESCRIBE_STRUCT(WithHandle, (), (handle, n))
+
+// The message of the engine::Exception that `fn` throws, or "" when it throws none.
+template <class Fn>
+std::string ThrownText(Fn&& fn) {
+  try {
+    fn();
+  } catch (const engine::Exception& e) {
+    return e.what();
+  }
+  return "";
+}
 
 }  // namespace reflect_test
 

@@ -23,15 +23,6 @@ using engine::TypeRegistry;
 using engine::Value;
 using namespace reflect_test;
 
-template <class Fn>
-std::string ThrownText(Fn&& fn) {
-  try {
-    fn();
-  } catch (const engine::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::vector<std::string> Names(const std::vector<const FieldInfo*>& fields) {
   std::vector<std::string> out;

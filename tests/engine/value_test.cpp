@@ -17,16 +17,6 @@ using engine::TypeOf;
 using engine::Value;
 using namespace reflect_test;
 
-// The message of the engine::Exception that `fn` throws, or "" when it throws none.
-template <class Fn>
-std::string ThrownText(Fn&& fn) {
-  try {
-    fn();
-  } catch (const engine::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(ValueTest, HoldsEachSupportedKindWithItsType) {
   Value i = 42;
