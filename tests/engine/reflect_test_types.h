@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/log.h"
 // Types shared by the type registry and Value tests, described the way game code describes its own.
 
 #include <boost/describe.hpp>
@@ -10,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "engine/log.h"
 #include <vector>
 
 #include "engine/ordered_map.h"
