@@ -9,10 +9,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include "engine/log.h"
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/ordered_map.h"
 #include "engine/value.h"
 
