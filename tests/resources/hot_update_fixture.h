@@ -189,6 +189,22 @@ class HotUpdateFixture : public ResourcesFixture {
     MakeServer({{"Texts/A.txt", "a2"}, {"Texts/B.txt", "b2"}, {"Texts/C.txt", "c1"}}, VersionJson(2, small));
   }
   std::string ServerFile(const std::string& name) { return ReadFile(serverDir.Path() / "out" / name); }
+  std::shared_ptr<engine::AssetBundleManifest> ServerManifest() {
+    return engine::AssetBundle::LoadFromFile(serverDir.Path() / "out" / "StreamingAssets")
+        ->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+  }
+  // Puts other bytes on the server for a bundle, listed in the server's manifest with their true hash.
+  void ReplaceServerBundle(const std::string& name, const std::string& bytes) {
+    WriteFile(serverDir.Path() / "out" / name, bytes);
+    auto bundles = ServerManifest()->Bundles();
+    for (auto& b : bundles)
+      if (b.name == name) b.hash = engine::Hash128::Compute({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    std::string error;
+    auto manifest = engine::AssetBundleManifest::Make(std::move(bundles), &error);
+    std::vector<engine::BundleEntry> entries{
+        {engine::AssetKind::BundleManifest, "AssetBundleManifest", manifest->Serialize()}};
+    WriteFile(serverDir.Path() / "out" / "StreamingAssets", engine::BuildBundle(entries));
+  }
 
   // Starts a run and steps frames until it has ended.
   void Run() {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "hot_update_fixture.h"
+#include "core/record_manager.h"
 #include "resources/bundle_loader.h"
+#include "resources/register_types.h"
 
 namespace {
 
@@ -268,6 +270,49 @@ TEST_F(HotUpdateServerTest, ARecordThatCannotBeSavedUndoesTheSwitch) {
   Run();
   EXPECT_EQ(Last(), (Report{S::UpdateSuccess, 1}));
   EXPECT_EQ(server->Requests(), (std::vector<std::string>{"version", "StreamingAssets"}));
+  EXPECT_EQ(Load("a"), "a2");
+}
+
+// The new set is kept only once its manifests read; a resource manifest bundle without its table takes the whole
+// switch back.
+TEST_F(HotUpdateServerTest, ANewSetWhoseManifestsDoNotReadIsTakenBack) {
+  MakeNewerServer();
+  std::vector<engine::BundleEntry> wrong{{engine::AssetKind::Text, "SomethingElse", "key\tPath\r\n"}};
+  ReplaceServerBundle("resourcesmanifest", engine::BuildBundle(wrong));
+  Run();
+  EXPECT_EQ(Last().status, S::UpdateFail);
+  EXPECT_TRUE(log.Contains("Hot update manifests unreadable: "));
+  EXPECT_EQ(Recorded("texts_a"), "null");
+  EXPECT_EQ(Recorded("resourcesmanifest"), "null");
+  EXPECT_FALSE(res::HotUpdateRecord::GetBool("UseHotUpdate", false));
+  EXPECT_FALSE(HasDownloaded("resourcesmanifest"));
+  EXPECT_FALSE(HasDownloaded("StreamingAssets"));
+  EXPECT_EQ(Load("a"), "a1");
+  EXPECT_EQ(Load("b"), "b1");
+}
+
+// With the registration's record store: the keys reach the record file in one save, and a save that fails
+// changes neither the file nor what the path rules read.
+TEST_F(HotUpdateServerTest, TheRecordStoreKeepsEveryKeyOfTheUpdateOrNone) {
+  res::RegisterResourceTypes();
+  res::ResourceManager::Initialize(res::AssetsLoadType::AssetBundle, false);
+  MakeNewerServer();
+  auto recordDir = core::RecordManager::RecordFolder();
+  testing_support::WriteFile(recordDir, "a file where the record folder belongs");
+  Run();
+  EXPECT_EQ(Last().status, S::UpdateFail);
+  EXPECT_TRUE(log.Contains("Record save failed ->HotUpdateRecord<-"));
+  EXPECT_EQ(core::RecordManager::GetStringRecord("HotUpdateRecord", "texts_a", "null"), "null");
+  EXPECT_FALSE(core::RecordManager::GetBoolRecord("HotUpdateRecord", "UseHotUpdate", false));
+  EXPECT_EQ(Load("a"), "a1");
+
+  std::filesystem::remove(recordDir);
+  Run();
+  EXPECT_EQ(Last(), (Report{S::UpdateSuccess, 1}));
+  core::RecordManager::CleanCache();  // read back from the file
+  EXPECT_EQ(core::RecordManager::GetStringRecord("HotUpdateRecord", "texts_a", "null"),
+            ServerManifest()->GetAssetBundleHash("texts_a").ToString());
+  EXPECT_TRUE(core::RecordManager::GetBoolRecord("HotUpdateRecord", "UseHotUpdate", false));
   EXPECT_EQ(Load("a"), "a2");
 }
 
