@@ -1,6 +1,7 @@
 #include "resources/hot_update_manager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/application_manager.h"
 #include "engine/application.h"
