@@ -1,6 +1,7 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/audio_source.h"
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
@@ -15,6 +16,7 @@ namespace engine {
 void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
+  registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
   registry.Register<RectTransform>();
