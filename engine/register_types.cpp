@@ -1,6 +1,7 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
@@ -21,6 +22,7 @@ void RegisterEngineTypes() {
   // meshes
   registry.Register<MeshFilter>();
   registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
