@@ -2,6 +2,8 @@
 
 #include "engine/animator.h"
 #include "engine/audio_source.h"
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
@@ -19,6 +21,10 @@ void RegisterEngineTypes() {
   registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
+  // meshes
+  registry.Register<MeshFilter>();
+  registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
