@@ -83,14 +83,14 @@ TEST_F(TestNetworkTest, DiscoverConnectLogInAndOutByKeys) {
   ASSERT_GT(port, 0);
   peernet::NetServer::ServiceManager().Get<peernet::LoginService>()->SetPlayerLoginHandler(
       std::make_shared<AccountHandler>());
-  auto info = peernet::RemoteDeviceInfo::GetLocalDeviceInfo();
-  ASSERT_TRUE(peernet::NetServer::DiscoverServer().Start(port, *peernet::JsonReflectUtils::ToJson(info), "127.0.0.1"));
-
   auto& client = Place<diag::TestNetworkClient>(port);
   world->Step(0.016f);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Remote:", "Connect:False"}));
-  Key(engine::Key::A);  // nothing discovered yet: no connection attempt
+  Key(engine::Key::A);  // no responder yet, so nothing discovered: no connection attempt
   EXPECT_TRUE(log.Contains("no server discovered yet"));
+
+  auto info = peernet::RemoteDeviceInfo::GetLocalDeviceInfo();
+  ASSERT_TRUE(peernet::NetServer::DiscoverServer().Start(port, *peernet::JsonReflectUtils::ToJson(info), "127.0.0.1"));
 
   ASSERT_TRUE(FramesUntil([&] { return client.remoteInfo.has_value(); }));
   world->Step(0.016f);
