@@ -18,6 +18,7 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "options.h"
+#include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
 #include "resources/register_types.h"
 #include "sdk/register_sdk.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   sdk::RegisterSdk();
+  peernet::RegisterPeernetTypes();  // the hand-driven peer test components a scene may hold
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.
