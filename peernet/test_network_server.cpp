@@ -37,7 +37,10 @@ class SingleAccountLoginHandler final : public PlayerLoginHandlerBase {
 }  // namespace
 
 void TestNetworkServer::OnCreated() {
-  NetServer::ServiceManager().Add<LoginService>();
+  // Start makes every registered service anyway (LoginService among them); adding it first only matters
+  // to a running server. After a Stop the service manager still points at the stopped network manager,
+  // which is gone, so it is not asked to add anything then.
+  if (NetServer::NetManager() != nullptr) NetServer::ServiceManager().Add<LoginService>();
   try {
     NetServer::Start(port);
   } catch (const std::exception& e) {
