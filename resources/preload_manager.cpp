@@ -1,5 +1,7 @@
 #include "resources/preload_manager.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
@@ -21,10 +23,16 @@ PreloadManager* PreloadManager::Instance() {
 
 void PreloadManager::Prepare(const std::vector<Row>& otherResList) {
   const auto& all = core::DataGenerateManager<PreloadResourcesDataGenerate>::GetAllDataList();
-  for (const auto& row : otherResList)
-    if (row) queueRes.push_back(row);
+  // A run in progress already holds the table's rows (and perhaps these extras): each resource once a run.
+  auto add = [this](const Row& row) {
+    if (!row) return;
+    if (running_ && std::any_of(queueRes.begin(), queueRes.end(), [&](const Row& r) { return r->m_key == row->m_key; }))
+      return;
+    queueRes.push_back(row);
+  };
+  for (const auto& row : otherResList) add(row);
   for (const auto& row : all)
-    if (row->m_UseLoad) queueRes.push_back(row);
+    if (row->m_UseLoad) add(row);
   count = static_cast<int>(queueRes.size());
   if (running_) return;  // the running routine takes the new items in turn
   currentNum = 0;

@@ -9,9 +9,9 @@
 // ends. Progress (items done, items in all) and completion go to the static chains, which outlive the run;
 // callers remove their own handlers.
 //
-// A StartLoad while a run is going on adds its items to the end of that run: the counters go on from where
-// they are and one routine works through the whole queue, so no item is loaded twice and progress never runs
-// backwards.
+// A StartLoad while a run is going on adds to the end of that run the items it does not hold yet (by resource
+// name): the counters go on from where they are and one routine works through the whole queue, so no item is
+// loaded twice and progress never runs backwards.
 //
 // Main thread only.
 
