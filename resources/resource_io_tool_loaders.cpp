@@ -26,6 +26,10 @@ LoadState Done() {
 std::shared_ptr<engine::Texture2D> ResourceIOTool::LoadTextureByFile(const std::string& path) {
   auto bytes = TryReadStringByFile(path);
   if (!bytes) return nullptr;
+  if (!engine::ReadPngInfo({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()})) {
+    engine::Debug::LogError("Load texture fail ! path:" + path + " is not a PNG image");
+    return nullptr;
+  }
   std::string error;
   auto name = std::filesystem::path(path).stem().string();
   auto texture = engine::AssetCast<engine::Texture2D>(
