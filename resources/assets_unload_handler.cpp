@@ -17,8 +17,10 @@ float UnloadAssetInfo::GetFrequency(double now) const {
 
 UnloadAssetInfoPtr AssetsUnloadHandler::MakeUseLogic(const std::string& path, const AssetsDataPtr& assets,
                                                      bool isHaveDependencies) {
-  UnloadAssetInfoPtr info;
-  if (auto it = noUsedAssetsDic.find(path); it != noUsedAssetsDic.end()) {
+  UnloadAssetInfoPtr info = assets ? assets->unloadInfo.lock() : nullptr;
+  if (info && info->inUse) {
+    // A further use of an asset in use: the common case of every cached load.
+  } else if (auto it = noUsedAssetsDic.find(path); it != noUsedAssetsDic.end()) {
     info = it->second;
     noUsedAssetsDic.erase(it);
     RemoveFromList(info);
@@ -31,7 +33,11 @@ UnloadAssetInfoPtr AssetsUnloadHandler::MakeUseLogic(const std::string& path, co
     info->isHaveDependencies = isHaveDependencies;
     usedAssetsDic.emplace(path, info);
   }
-  if (assets) info->assets = assets;
+  info->inUse = true;
+  if (assets && info->assets != assets) {
+    info->assets = assets;
+    assets->unloadInfo = info;
+  }
   info->useTimes += 1;
   return info;
 }
@@ -62,6 +68,7 @@ void AssetsUnloadHandler::DiscardAssets(const AssetsDataPtr& assets) {
   if (it == usedAssetsDic.end()) return;
   auto info = it->second;
   usedAssetsDic.erase(it);
+  info->inUse = false;
   noUsedAssetsDic[assets->assetPath] = info;
   const double now = engine::Time::RealtimeSinceStartup();
   info->discardTime = static_cast<float>(now);

@@ -35,6 +35,7 @@ class UnloadAssetInfo {
   bool isHaveDependencies = false;   // other bundles depend on its bundle: its file is never closed early
   AssetsDataPtr assets;              // the latest cache record given
   float unloadBundleTime = 0;        // seconds left before its bundle file is closed
+  bool inUse = false;                // among the used assets (else among the unused)
 
   // Seconds unused per use, now; larger unloads first.
   float GetFrequency() const;
