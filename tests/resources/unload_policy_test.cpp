@@ -236,6 +236,16 @@ TEST_F(BundleCountdownTest, AtMostOneFileClosesAFrame) {
   EXPECT_FALSE(w->IsValid());
 }
 
+TEST_F(BundleCountdownTest, AnEmptyEntryIsDroppedWithAnError) {
+  EXPECT_EQ(Load("x"), "x");
+  auto& queue = AssetsUnloadHandler::UnloadBundleQueue();
+  queue.Set("ghost", nullptr);
+  // The empty entry is dropped and logged; the live one keeps counting down.
+  AssetsUnloadHandler::LateUpdate();
+  EXPECT_TRUE(log.Contains("Unload res is null .name:ghost"));
+  EXPECT_EQ(queue.Keys(), std::vector<std::string>{S("texts_x")});
+}
+
 TEST_F(BundleCountdownTest, ReleasingAnAssetTakesItsFileOutOfTheQueue) {
   EXPECT_EQ(Load("x"), "x");
   ResourceManager::DestoryAssetsCounter("x", 1);
