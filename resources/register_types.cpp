@@ -8,6 +8,7 @@
 #include "core/text_source.h"
 #include "engine/type_registry.h"
 #include "engine/log.h"
+#include "resources/hot_update_manager.h"
 #include "resources/hot_update_record.h"
 #include "resources/memory_manager.h"
 #include "resources/pool_object.h"
@@ -40,6 +41,16 @@ HotUpdateRecord::Backing RecordBacking() {
       return defaultValue;
     }
   };
+  // One file write for all keys; the cached table changes only once the file holds them.
+  backing.save = [name](const HotUpdateRecord::Changes& changes) {
+    auto table = core::RecordManager::GetData(name);
+    core::RecordTable next = *table;
+    for (const auto& [key, value] : changes.strings) next.SetRecord(key, value);
+    for (const auto& [key, value] : changes.bools) next.SetRecord(key, value);
+    core::RecordManager::SaveData(name, next);
+    *table = std::move(next);
+  };
+  backing.clean = [name] { core::RecordManager::CleanRecord(name); };
   return backing;
 }
 
@@ -59,6 +70,7 @@ void RegisterResourceTypes() {
     ResourceManager::Initialize(useAssetsBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
     core::TextSource::Set(std::make_shared<ResourceTextSource>());
   };
+  core::ApplicationManager::Slots().hot_update_version = [] { return HotUpdateManager::GetHotUpdateVersion(); };
   core::ApplicationManager::Slots().memory_manager_init = &MemoryManager::Init;
   auto& status = core::ApplicationStatusManager::Slots();
   status.need_release_memory = &MemoryManager::NeedReleaseMemory;
