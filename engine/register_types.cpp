@@ -1,7 +1,11 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/line_renderer.h"
+#include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
+#include "engine/physics.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
@@ -16,7 +20,19 @@ void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
   registry.Register<ParticleSystem>();
+  registry.Register<LineRenderer>();
+  registry.Register<TrailRenderer>();
   registry.Register<Renderer>();
+  // meshes
+  registry.Register<MeshFilter>();
+  registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
+  // physics
+  registry.Register<Rigidbody>();
+  registry.Register<Collider>();
+  registry.Register<SphereCollider>();
+  registry.Register<BoxCollider>();
+  registry.Register<MeshCollider>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
