@@ -1,8 +1,6 @@
 // AnimSystem: the starters for random Bezier paths, 4D values, Euler rotations, sprite and 3D-text colours, and
 // tweens built from a parameter map.
 
-#include <random>
-
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "ui/anim_param_hash.h"
@@ -10,11 +8,6 @@
 
 namespace ui {
 namespace {
-
-std::mt19937& Random() {
-  static std::mt19937 random{7u};
-  return random;
-}
 
 std::string KeyName(AnimParamType key) {
   const auto* member = engine::TypeOf<AnimParamType>().FindEnumMember(static_cast<std::int64_t>(key));
@@ -39,14 +32,6 @@ T Read(const AnimParamHash& hash, AnimParamType key, T fallback) {
 }
 
 }  // namespace
-
-engine::Vector3 AnimSystem::InsideUnitSphere() {
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-  for (;;) {
-    engine::Vector3 p{d(Random()), d(Random()), d(Random())};
-    if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
-  }
-}
 
 void AnimParamHash::SetData(std::span<const engine::Value> pairs) {
   if (pairs.size() % 2 != 0) throw engine::Exception("AnimParamHash: the parameters must come in key, value pairs");

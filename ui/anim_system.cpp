@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/ui_graphic.h"
 #include "engine/world.h"
+#include "ui/random_point.h"
 
 namespace ui {
 namespace {
@@ -65,7 +66,7 @@ void AnimData::Init() {
     const float r0 = m_floatContral[0];
     const float r1 = m_floatContral.size() > 1 ? m_floatContral[1] : r0;
     const Vector3 c0 = m_pathType == PathType::Bezier2 ? (m_fromV3 + m_toV3) * 0.5f : m_fromV3;
-    m_v3Contral = {c0 + AnimSystem::InsideUnitSphere() * r0, m_toV3 + AnimSystem::InsideUnitSphere() * r1};
+    m_v3Contral = {c0 + RandomInsideUnitSphere() * r0, m_toV3 + RandomInsideUnitSphere() * r1};
   }
   if (m_pathType != PathType::Line && m_v3Contral.empty())
     engine::Debug::LogError("bezierInit(): v3Contral && floatContral == null");

@@ -215,8 +215,6 @@ class AnimSystem : public engine::Component {
   static std::unique_ptr<AnimData> NewRecord(engine::SceneObject* object, AnimType type, float time, float delay,
                                              InterpType interp, bool ignoreTimeScale, RepeatType repeat, int count,
                                              AnimCallBack callBack, AnimParameter parameter);
-  // A uniform point inside the unit sphere, for random control points.
-  static engine::Vector3 InsideUnitSphere();
   static void RunCallBack(AnimData& data);
   void Sweep();
 

@@ -1,16 +1,9 @@
 #include "ui/camera_tool.h"
 
 #include "engine/scene_object.h"
+#include "ui/random_point.h"
 
 namespace ui {
-
-engine::Vector3 CameraTool::InsideUnitSphere() {
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-  for (;;) {
-    engine::Vector3 p{d(random_), d(random_), d(random_)};
-    if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
-  }
-}
 
 void CameraTool::shake(engine::SceneObject& ts, float intensity, float time) {
   if (!(intensity > 0) || !(time > 0)) return;  // no length: the step size below would divide by zero
@@ -37,7 +30,7 @@ void CameraTool::doUpdate(core::TimerArgs) {
     te.reset();
     return;
   }
-  o->GetPlacement().SetPosition(oldpos + InsideUnitSphere() * intensity_);
+  o->GetPlacement().SetPosition(oldpos + RandomInsideUnitSphere() * intensity_);
   intensity_ -= nwintensity;
   dctime += decay;
 }
@@ -47,7 +40,7 @@ void CameraTool::ResetForTests() {
   ts_.Reset();
   _lock = true;
   time_ = dctime = intensity_ = nwintensity = 0;
-  random_.seed(20240601u);
+  ResetRandomPoints();
 }
 
 }  // namespace ui

@@ -7,8 +7,6 @@
 // A new shake takes over from a running one: the running one's timer is stopped, so two timers never step the
 // same shared values. A shake with no length (I or T not above 0) does nothing.
 
-#include <random>
-
 #include "core/timer.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -31,8 +29,6 @@ class CameraTool {
   static void ResetForTests();
 
  private:
-  static engine::Vector3 InsideUnitSphere();
-
   static inline float time_ = 0;
   static inline float dctime = 0;
   static inline float intensity_ = 0;
@@ -41,7 +37,6 @@ class CameraTool {
   static inline engine::Ref<engine::SceneObject> ts_;
   static inline core::TimerHandle te;
   static inline bool _lock = true;
-  static inline std::mt19937 random_{20240601u};
 };
 
 }  // namespace ui

@@ -304,6 +304,27 @@ TEST_F(UIManagerTest, SwitchingTheEventSystemOffBlocksUIInput) {
   EXPECT_TRUE(UIManager::GetEventSystem()->IsEnabled());
 }
 
+TEST_F(UIManagerTest, AManagerObjectThatWasDestroyedIsSetUpAgainOnNextUse) {
+  engine::SceneObject* first = UIManager::UIManagerGo();
+  world->DestroyImmediate(*first);
+  engine::SceneObject* again = UIManager::UIManagerGo();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(UIManager::GetUILayerManager(), nullptr);
+  engine::SceneObject* layer = UIManager::OpenUIWindow("ProbeWindow").GetPlacement().Parent();  // under "UICamera"
+  EXPECT_EQ(layer->GetPlacement().Parent()->GetPlacement().Parent(), again);
+}
+
+TEST_F(UIManagerTest, AnAsynchronousOpenOpensOnceTheLoadCompletesAndGivesItsReferenceBack) {
+  std::vector<std::string> opened;
+  UIManager::OpenUIAsync("ProbeWindow", ui::UICallBack([&](ui::UIWindowBase& w, const ui::UIParams&) {
+                           opened.push_back(w.Owner().Name());
+                         }));
+  for (int i = 0; i < 3 && opened.empty(); ++i) Frames(1);
+  EXPECT_EQ(opened, std::vector<std::string>{"ProbeWindow"});
+  // One reference: the pooled window's own.
+  EXPECT_EQ(RefCount("UI/ProbeWindow.prefab"), 1);
+}
+
 TEST_F(UIManagerTest, AMissingTemplateFailsTheOpenWithoutListingAnything) {
   EXPECT_THROW(UIManager::OpenUIWindow("NoSuchWindow"), std::exception);
   EXPECT_EQ(UIManager::GetUI("NoSuchWindow"), nullptr);
