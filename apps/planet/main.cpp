@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boot_status.h"
+#include "hot_update_start.h"
 #include "core/register_types.h"
 #include "engine/application.h"
 #include "engine/http.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+  if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
   engine::LoopOptions loop;

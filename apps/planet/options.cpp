@@ -6,13 +6,14 @@ namespace planet {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE]\n"
+         "              [--android FILE] [--hot-update URL]\n"
          "  --headless       run without a window (the default where no display is available)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
          "  --data-root DIR  where preferences, records and logs are written\n"
          "  --assets DIR     the packaged content folder\n"
-         "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n";
+         "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
+         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -47,6 +48,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--data-root" ? o.data_root
        : a == "--assets"    ? o.assets
                             : o.android) = std::string(*v);
+    } else if (a == "--hot-update") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.hot_update = std::string(*v);
     } else {
       error = "unknown argument \"" + std::string(a) + "\"";
       return std::nullopt;
