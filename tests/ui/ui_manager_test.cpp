@@ -9,6 +9,7 @@
 #include "engine/type_registry.h"
 #include "engine/ui_event_system.h"
 #include "probe_windows.h"
+#include "resources/memory_manager.h"
 #include "resources/scene_object_manager.h"
 #include "ui/camera_fade.h"
 #include "ui_fixture.h"
@@ -283,7 +284,9 @@ TEST_F(UIManagerTest, DestroyingTheHiddenWindowsFreesThemAndTheNextOpenBuildsAga
   auto& open = UIManager::OpenUIWindow("OtherWindow");
   UIManager::CloseUIWindow(w, false);
   Journal::Take();
-  UIManager::DestroyAllHideUI();
+  // The memory manager's free-memory step reaches it through its slot.
+  ASSERT_TRUE(res::MemoryManager::Slots().destroy_all_hide_ui);
+  res::MemoryManager::Slots().destroy_all_hide_ui();
   EXPECT_EQ(Journal::Take(), std::vector<std::string>{"hook OnUIDestroy"});
   EXPECT_EQ(UIManager::GetHideUI("ProbeWindow"), nullptr);
   EXPECT_EQ(UIManager::GetUI("OtherWindow"), &open);  // open windows are left alone
