@@ -24,6 +24,7 @@
 #include "resources/register_types.h"
 #include "sdk/memory_info.h"
 #include "sdk/register_sdk.h"
+#include "ui/register_types.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
+  ui::RegisterUITypes();  // the launch starts the window manager through its slot
   sdk::RegisterSdk();
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
