@@ -23,6 +23,7 @@
 #include "options.h"
 #include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
+#include "platform/openssl.h"
 #include "resources/memory_manager.h"
 #include "resources/register_types.h"
 #include "sdk/memory_info.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   if (!options->data_root.empty()) engine::Application::SetDataRoot(options->data_root);
   if (!options->assets.empty()) engine::Application::SetAssetsRoot(options->assets);
 
+  // The crypto library is set up before any thread can use it (the bundle hashes in the engine use it too).
+  platform::UseOpenSsl();
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
