@@ -16,6 +16,7 @@
 #include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
+#include "game/register_window_types.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
 #include "resources/register_types.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   sdk::RegisterSdk();
+  game::RegisterWindowTypes();
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.

@@ -1,0 +1,22 @@
+#include "game/register_window_types.h"
+
+#include "engine/type_registry.h"
+#include "game/app_config_manager.h"
+#include "game/game_data.h"
+#include "game/global_logics.h"
+#include "sdk/vibrate_manager.h"
+
+namespace game {
+
+void RegisterWindowTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  RegisterGameDataTypes();
+  registry.Register<AppConfigManager>();
+  registry.Register<GLReadConfig>();
+  registry.Register<GLUserConfigManager>();
+
+  // The vibration service obeys the game's switch before every pulse.
+  sdk::VibrateManager::VibrateSwitch() = [] { return AppConfigManager::isVibrateOpen; };
+}
+
+}  // namespace game
