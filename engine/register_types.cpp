@@ -4,6 +4,7 @@
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
+#include "engine/physics.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
@@ -23,6 +24,12 @@ void RegisterEngineTypes() {
   registry.Register<MeshFilter>();
   registry.Register<MeshRenderer>();
   registry.Register<Camera>();
+  // physics
+  registry.Register<Rigidbody>();
+  registry.Register<Collider>();
+  registry.Register<SphereCollider>();
+  registry.Register<BoxCollider>();
+  registry.Register<MeshCollider>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
