@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
-#include "game/shake_noise.h"
+#include "game/play_random.h"
 
 namespace game {
 

@@ -16,6 +16,7 @@
 #include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
+#include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   sdk::RegisterSdk();
   game::RegisterWindowTypes();
+  game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.

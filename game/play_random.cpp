@@ -1,4 +1,4 @@
-#include "game/shake_noise.h"
+#include "game/play_random.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,9 +39,27 @@ float ShakeNoise(float x, float y) {
   return out < 0 ? 0 : (out > 1 ? 1 : out);
 }
 
-int ShakeStartTick() {
+namespace {
+std::mt19937& Generator() {
   static std::mt19937 gen(12345u);
-  return std::uniform_int_distribution<int>(-100, 99)(gen);
+  return gen;
 }
+}  // namespace
+
+int ShakeStartTick() { return std::uniform_int_distribution<int>(-100, 99)(Generator()); }
+
+float RandomRange(float min, float max) {
+  if (!(min < max)) return min;
+  return std::uniform_real_distribution<float>(min, std::nextafter(max, max + 1))(Generator());
+}
+
+engine::Vector3 RandomInsideUnitSphere() {
+  for (;;) {
+    engine::Vector3 p{RandomRange(-1, 1), RandomRange(-1, 1), RandomRange(-1, 1)};
+    if (p.SqrMagnitude() <= 1) return p;
+  }
+}
+
+void SeedPlayRandom(std::uint32_t seed) { Generator().seed(seed); }
 
 }  // namespace game
