@@ -77,7 +77,8 @@ void MeshDeformer::OnFrame() {
 void MeshDeformer::StepDeformation() {
   auto mesh = LiveMesh();
   if (!mesh) return;
-  IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime());
+  // A planet at rest keeps the mesh it already has: nothing to upload, no normals to recompute.
+  if (!IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime())) return;
   mesh->SetVertices(displacedVertices);
   mesh->RecalculateNormals();
 }

@@ -39,7 +39,7 @@ class MeshDeformer : public BaseMeshDeformer {
   void AddForceToVertex(int i, engine::Vector3 point, float force, engine::Vector3 dir, float radius);
   static float RemapValue(float oMax, float oMin, float nMax, float nMin, float curValue);
 
-  // The per-frame step without the developer key: integrate, upload, recompute normals.
+  // The per-frame step without the developer key: integrate, and upload with new normals when anything moved.
   void StepDeformation();
 
   const std::vector<engine::Vector3>& OriginalVertices() const { return originalVertices; }

@@ -16,8 +16,9 @@ namespace game {
 // mesh blows apart; at zero a vertex simply stops, which is what a strong damping over a long time means.
 float DampingFactor(float damping, float dt);
 
-// One integration step of every vertex: v *= k, then x += v * dt (the damped velocity).
-void IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
+// One integration step of every vertex: v *= k, then x += v * dt (the damped velocity). True when any vertex
+// moved, so that a planet at rest need not upload its mesh again.
+bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt);
 
 // A push at `point`: every vertex whose squared distance from the point is at most `radius` gains

@@ -73,6 +73,15 @@ TEST(VertexDeformation, ALongFrameDoesNotBlowTheMeshUp) {
   EXPECT_FLOAT_EQ(game::DampingFactor(3, 0.1f), 0.7f);
 }
 
+TEST(VertexDeformation, IntegrationTellsWhetherAnythingMoved) {
+  std::vector<Vector3> x{{1, 0, 0}, {0, 1, 0}};
+  std::vector<Vector3> v(2);
+  EXPECT_FALSE(game::IntegrateVertices(x, v, 1, 1.0f / 30));
+  v[1] = {0, 0, 1};
+  EXPECT_TRUE(game::IntegrateVertices(x, v, 1, 1.0f / 30));
+  EXPECT_FALSE(game::IntegrateVertices(x, v, 30, 1.0f / 30));  // stopped by damping: no move in that frame
+}
+
 TEST(VertexDeformation, RemapValue) {
   EXPECT_FLOAT_EQ(game::RemapValue(10, 0, 1, 0, 5), 0.5f);
   EXPECT_FLOAT_EQ(game::RemapValue(2, 1, 30, 10, 1.5f), 20);

@@ -46,6 +46,19 @@ TEST_F(PlanetTest, APushAtOneVertexMovesThatVertexAndUploadsIt) {
     ASSERT_EQ(d.DisplacedVertices()[i], d.OriginalVertices()[i]) << i;
 }
 
+TEST_F(PlanetTest, APlanetAtRestIsNotUploadedAgain) {
+  BuildRig();
+  MeshDeformer& d = Deformer();
+  const auto mesh = d.DeformingMesh();
+  ASSERT_TRUE(mesh);
+  const auto version = mesh->VertexVersion();
+  Frames(3);
+  EXPECT_EQ(mesh->VertexVersion(), version);
+  d.AddDeformingForce(d.OriginalVertices()[0], 6, {0, 0, 1}, 4);
+  Frames(1);
+  EXPECT_GT(mesh->VertexVersion(), version);
+}
+
 TEST_F(PlanetTest, ResetRestoresPositionsButKeepsVelocities) {
   BuildRig();
   MeshDeformer& d = Deformer();
