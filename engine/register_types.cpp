@@ -2,6 +2,7 @@
 
 #include "engine/animator.h"
 #include "engine/camera.h"
+#include "engine/line_renderer.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/physics.h"
@@ -19,6 +20,8 @@ void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
   registry.Register<ParticleSystem>();
+  registry.Register<LineRenderer>();
+  registry.Register<TrailRenderer>();
   registry.Register<Renderer>();
   // meshes
   registry.Register<MeshFilter>();

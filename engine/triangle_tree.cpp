@@ -31,6 +31,9 @@ float EnterBox(Vector3 o, Vector3 inv, Vector3 lo, Vector3 hi, float max_t) {
   return t0;
 }
 
+// A miss is +inf, which an unlimited reach must not take for a hit.
+bool Within(float t, float limit) { return t != std::numeric_limits<float>::infinity() && t <= limit; }
+
 }  // namespace
 
 TriangleTree::TriangleTree(std::span<const Vector3> positions, std::span<const std::int32_t> triangles) {
@@ -110,7 +113,7 @@ std::optional<TriangleTree::Hit> TriangleTree::Raycast(Vector3 o, Vector3 d, flo
   while (top > 0) {
     const std::int32_t at = stack[--top];
     const Node& n = nodes_[static_cast<std::size_t>(at)];
-    if (EnterBox(o, inv, n.min, n.max, limit) > limit) continue;
+    if (!Within(EnterBox(o, inv, n.min, n.max, limit), limit)) continue;
     if (n.count > 0) {
       for (std::int32_t i = n.first; i < n.first + n.count; ++i) {
         const auto& tri = tris_[static_cast<std::size_t>(i)];
@@ -126,11 +129,11 @@ std::optional<TriangleTree::Hit> TriangleTree::Raycast(Vector3 o, Vector3 d, flo
     const Node& r = nodes_[static_cast<std::size_t>(n.first)];
     float tl = EnterBox(o, inv, l.min, l.max, limit), tr = EnterBox(o, inv, r.min, r.max, limit);
     if (tl <= tr) {
-      if (tr <= limit) stack[top++] = n.first;
-      if (tl <= limit) stack[top++] = at + 1;
+      if (Within(tr, limit)) stack[top++] = n.first;
+      if (Within(tl, limit)) stack[top++] = at + 1;
     } else {
-      if (tl <= limit) stack[top++] = at + 1;
-      if (tr <= limit) stack[top++] = n.first;
+      if (Within(tl, limit)) stack[top++] = at + 1;
+      if (Within(tr, limit)) stack[top++] = n.first;
     }
   }
   return best;

@@ -5,6 +5,7 @@
 // Built once from a copy of the positions and indices (the mesh may change afterwards without touching it).
 // Nodes and triangles are stored flat, in traversal order: the hot arrays of every query.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,8 +66,14 @@ void TriangleTree::Query(const Bounds& box, Fn&& fn) const {
     if (n.min.x > hi.x || n.max.x < lo.x || n.min.y > hi.y || n.max.y < lo.y || n.min.z > hi.z || n.max.z < lo.z)
       continue;
     if (n.count > 0) {
-      for (std::int32_t i = n.first; i < n.first + n.count; ++i)
-        fn(tris_[static_cast<std::size_t>(i)], ids_[static_cast<std::size_t>(i)]);
+      for (std::int32_t i = n.first; i < n.first + n.count; ++i) {
+        const auto& t = tris_[static_cast<std::size_t>(i)];
+        if (std::min({t.a.x, t.b.x, t.c.x}) > hi.x || std::max({t.a.x, t.b.x, t.c.x}) < lo.x ||
+            std::min({t.a.y, t.b.y, t.c.y}) > hi.y || std::max({t.a.y, t.b.y, t.c.y}) < lo.y ||
+            std::min({t.a.z, t.b.z, t.c.z}) > hi.z || std::max({t.a.z, t.b.z, t.c.z}) < lo.z)
+          continue;
+        fn(t, ids_[static_cast<std::size_t>(i)]);
+      }
       continue;
     }
     const auto self = static_cast<std::int32_t>(&n - nodes_.data());

@@ -10,6 +10,8 @@
 
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
+#include "engine/random.h"
+#include "engine/triangle_tree.h"
 #include "engine/world.h"
 
 namespace {
@@ -302,6 +304,46 @@ TEST(PhysicsGeometryTest, ClosestPointsAndSeparatingAxes) {
   Affine flat;
   flat.col[1] = {0, 0, 0};
   EXPECT_FALSE(flat.Inverse());  // flattened: no inverse
+}
+
+}  // namespace
+
+namespace {
+
+// The tree must answer exactly what a walk over every triangle answers.
+TEST(TriangleTreeTest, AgreesWithABruteForceWalk) {
+  auto mesh = engine::MakeSphereMesh(4, 5);
+  auto tris = mesh->Triangles();
+  engine::TriangleTree tree(mesh->Vertices(), tris);
+  ASSERT_EQ(tree.TriangleCount(), mesh->TriangleCount());
+  engine::RandomSource r(3);
+  auto v = mesh->Vertices();
+  for (int i = 0; i < 300; ++i) {
+    Vector3 from = r.OnUnitSphere() * 20, to = r.InsideUnitSphere() * 6;
+    Vector3 d = (to - from).Normalized();
+    std::optional<float> best;
+    for (std::size_t t = 0; t < tris.size(); t += 3) {
+      engine::geometry::Triangle tri{v[tris[t]], v[tris[t + 1]], v[tris[t + 2]]};
+      if (auto h = engine::geometry::RayTriangle(from, d, tri, 1e9f); h && (!best || *h < *best)) best = h;
+    }
+    auto got = tree.Raycast(from, d, engine::Physics::kInfinity);
+    ASSERT_EQ(got.has_value(), best.has_value()) << i;
+    if (best) {
+      EXPECT_NEAR(got->t, *best, 1e-4f) << i;
+    }
+
+    engine::Bounds box{r.InsideUnitSphere() * 5, {0.7f, 0.7f, 0.7f}};
+    int expected = 0, found = 0;
+    for (std::size_t t = 0; t < tris.size(); t += 3) {
+      engine::Bounds tb{v[tris[t]], {}};
+      tb.Encapsulate(v[tris[t + 1]]);
+      tb.Encapsulate(v[tris[t + 2]]);
+      expected += tb.Intersects(box) ? 1 : 0;
+    }
+    tree.Query(box, [&](const engine::geometry::Triangle&, int) { ++found; });
+    EXPECT_EQ(found, expected) << i;
+  }
+  EXPECT_TRUE(engine::TriangleTree(mesh->Vertices(), std::vector<std::int32_t>{0, 1, 99999}).Empty());
 }
 
 }  // namespace
