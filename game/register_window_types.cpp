@@ -3,6 +3,7 @@
 #include "engine/type_registry.h"
 #include "game/app_config_manager.h"
 #include "game/game_data.h"
+#include "game/game_statuses.h"
 #include "game/global_logics.h"
 #include "sdk/vibrate_manager.h"
 
@@ -14,6 +15,7 @@ void RegisterWindowTypes() {
   registry.Register<AppConfigManager>();
   registry.Register<GLReadConfig>();
   registry.Register<GLUserConfigManager>();
+  RegisterGameStatuses();
 
   // The vibration service obeys the game's switch before every pulse.
   sdk::VibrateManager::VibrateSwitch() = [] { return AppConfigManager::isVibrateOpen; };

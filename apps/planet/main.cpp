@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+  planet::ReportBoot();
 
   // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
   engine::LoopOptions loop;
