@@ -5,6 +5,8 @@
 #include "game/game_data.h"
 #include "game/game_statuses.h"
 #include "game/global_logics.h"
+#include "engine/input.h"
+#include "sdk/ad_manager.h"
 #include "sdk/vibrate_manager.h"
 
 namespace game {
@@ -19,6 +21,8 @@ void RegisterWindowTypes() {
 
   // The vibration service obeys the game's switch before every pulse.
   sdk::VibrateManager::VibrateSwitch() = [] { return AppConfigManager::isVibrateOpen; };
+  // The idle advert counts the player's touches.
+  sdk::ADManager::TouchCountSource() = [] { return engine::Input::TouchCount(); };
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // until the application quits (Ctrl-C, or --frames N).
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/register_window_types.h"
+#include "game/scripted_input.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
 #include "resources/register_types.h"
@@ -56,8 +58,20 @@ int main(int argc, char** argv) {
   }
   platform::AndroidStandIn android(std::move(scenario));
 
+  // A scripted player, read before anything starts so that a malformed script stops the start.
+  std::optional<game::ScriptedInput> script;
+  if (!options->input.empty()) {
+    try {
+      script.emplace(game::ScriptedInput::FromFile(options->input));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet: %s\n", e.what());
+      return 2;
+    }
+  }
+
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
+  if (script) script->Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -75,5 +89,9 @@ int main(int argc, char** argv) {
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  if (script && script->Failures() > 0) {
+    engine::Debug::LogError("planet: " + std::to_string(script->Failures()) + " scripted expectations failed");
+    return 3;
+  }
   return 0;
 }
