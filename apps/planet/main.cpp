@@ -23,6 +23,7 @@
 #include "platform/android_stand_in.h"
 #include "resources/register_types.h"
 #include "sdk/register_sdk.h"
+#include "ui/register_types.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
+  ui::RegisterUITypes();  // the launch starts the window manager through its slot
   sdk::RegisterSdk();
   game::RegisterWindowTypes();
   planet::RegisterPlanetTypes();
