@@ -6,12 +6,16 @@
 #include "engine/type_registry.h"
 #include "game/app_config_manager.h"
 #include "sdk/ad_manager.h"
+#include "ui/ui_manager.h"
 
 namespace game {
 
 // Windows are opened by their class name, which is also their resource name.
 void UserAgreementStatus::OnEnterStatus() {
   IApplicationStatus::OnEnterStatus();
+  // Nothing else opens the tips window, and its handlers must exist before the first tip (a refusal in
+  // Release raises one). Opened here, outside this status's own windows, it stays for the whole run.
+  if (!ui::UIManager::GetUI("TipsWindow")) ui::UIManager::OpenUIWindow("TipsWindow");
   // Never removed: the status object lives for the process, and a close reported later still leads home.
   core::GlobalEvent::AddEvent(core::EnumADMsg::CloseSlotSpashAD,
                               core::Handler<&UserAgreementStatus::EnterHomeStatus>(this));

@@ -13,7 +13,9 @@
 //   down F X Y | move F X Y | up F X Y    finger F (0, 1, ...) goes down, moves, lifts
 //   drag F X1 Y1 X2 Y2 N          finger F down at 1, moves to 2 over N frames, lifts
 //   click PATH                    a tap at the centre of the named UI element ("BtnStart", or
-//                                 "MenuWindow/Middle/BtnBack" to say whose); the element must be shown
+//                                 "MenuWindow/BtnBack" to say whose, each step searched below the one
+//                                 before); the element must be shown. It lands when the finger lifts,
+//                                 a frame later.
 //   press PATH                    presses the named button directly, without pointer or layout
 //   key NAME | keydown NAME | keyup NAME  a key ("A", "Escape", "F1"): pressed and released, or one half
 //   until-status NAME N           let frames pass until the status is NAME, at most N frames

@@ -7,16 +7,27 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../sdk/sdk_fixture.h"
 #include "core/application_status_manager.h"
+#include "core/audio_slots.h"
+#include "core/input_manager.h"
+#include "core/input_proxy.h"
 #include "core/register_types.h"
+#include "engine/input.h"
 #include "engine/register_types.h"
+#include "engine/time.h"
+#include "engine/ui_controls.h"
 #include "game/app_config_manager.h"
 #include "game/register_window_types.h"
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
+#include "ui/register_types.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_seams.h"
 
 namespace testing_support {
 
@@ -38,6 +49,13 @@ class GameFixture : public SdkFixture {
     ResetGame();
   }
   static void ResetGame() {
+    ui::UIManager::ResetForTests();
+    ui::UISeams::ResetForTests();
+    core::InputManager::Clear();
+    core::IInputProxyBase::SetIsActive(true);
+    core::AudioSlots::Slots() = {};
+    engine::Input::Reset();
+    engine::Time::SetTimeScale(1);
     game::AppConfigManager::ResetForTests();
     res::SceneObjectManager::ResetForTests();
     res::ResourceManager::ResetForTests();
@@ -47,6 +65,7 @@ class GameFixture : public SdkFixture {
     engine::RegisterEngineTypes();
     core::RegisterCoreTypes();
     res::RegisterResourceTypes();
+    ui::RegisterUITypes();
     sdk::RegisterSdk();
     game::RegisterWindowTypes();
   }
@@ -65,6 +84,39 @@ class GameFixture : public SdkFixture {
     Launch(std::move(app));
     engine::SceneObject::Create("EngineToAndroidMessageCentre").AddComponent<sdk::EngineToAndroidMessageCentre>();
   }
+  // The shown object of that name ("PlayWindow/BtnMenu" to say whose; each step is searched below the one
+  // before), or null.
+  static engine::SceneObject* Shown(const std::string& path) {
+    std::size_t slash = path.find('/');
+    engine::SceneObject* at = engine::SceneObject::Find(path.substr(0, slash));
+    while (at && slash != std::string::npos) {
+      std::size_t next = path.find('/', slash + 1);
+      at = Below(*at, path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+      slash = next;
+    }
+    return at && at->ActiveInHierarchy() ? at : nullptr;
+  }
+  static engine::SceneObject* Below(engine::SceneObject& at, const std::string& name) {
+    for (engine::SceneObject* child : at.GetPlacement().Children()) {
+      if (child->Name() == name) return child;
+      if (engine::SceneObject* found = Below(*child, name)) return found;
+    }
+    return nullptr;
+  }
+  // Presses the shown button as a click would; false when there is none.
+  static bool Press(const std::string& path) {
+    engine::SceneObject* o = Shown(path);
+    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button) return false;
+    button->Press();
+    return true;
+  }
+  // The click sounds and other 2D effects asked for.
+  void RecordSounds() {
+    core::AudioSlots::Slots().play_sfx = [this](std::string_view name) { sounds.emplace_back(name); };
+  }
+  std::vector<std::string> sounds;
+
   static const std::string& Status() { return core::ApplicationStatusManager::s_currentAppStatusName; }
   // Steps frames until the status is `name` or `limit` frames have passed.
   bool FramesUntilStatus(const std::string& name, int limit = 120) {

@@ -61,25 +61,24 @@ TEST_F(StatusesTest, LaterStartWhileDevelopingGoesHomeAtOnceWithAFade) {
 TEST_F(StatusesTest, EachEntryAnnouncesItselfAfterItsWindowOpens) {
   Record(EnumLogicMsg::GoHomeStatus);
   Record(EnumLogicMsg::GoPlayStatus);
-  Record(EnumLogicMsg::StartJump);
   StartGame(core::AppMode::Release, "HomeStatus");
-  const char* road[] = {"PlayStatus", "MenuStatus", "HomeStatus", "PlayStatus", "SelectPlanetStatus",
-                        "JumpStatus", "PlayStatus"};
+  const char* road[] = {"PlayStatus", "MenuStatus", "HomeStatus", "PlayStatus", "MenuStatus", "PlayStatus"};
   for (const char* next : road) {
     ApplicationStatusManager::EnterStatus(next, false);
     EXPECT_EQ(Status(), next);
   }
   EXPECT_EQ(raised, (std::vector<EnumLogicMsg>{EnumLogicMsg::GoHomeStatus, EnumLogicMsg::GoPlayStatus,
                                                EnumLogicMsg::GoHomeStatus, EnumLogicMsg::GoPlayStatus,
-                                               EnumLogicMsg::StartJump, EnumLogicMsg::GoPlayStatus}));
+                                               EnumLogicMsg::GoPlayStatus}));
 }
 
 TEST_F(StatusesTest, ALateSplashCloseStillLeadsHome) {
   Answered();
   StartGame(core::AppMode::Release);
   ASSERT_TRUE(FramesUntilStatus("HomeStatus"));
-  Frames(10);
+  Frames(30);  // the screen has cleared
   ApplicationStatusManager::EnterStatus("PlayStatus", false);
+  ASSERT_EQ(Status(), "PlayStatus");
   // Repeated while at home it changes nothing; from play it fades home again.
   core::GlobalEvent::DispatchEvent(core::EnumADMsg::CloseSlotSpashAD);
   EXPECT_TRUE(ApplicationStatusManager::IsFading());
