@@ -37,6 +37,7 @@ namespace engine {
 
 class ObjectTemplate;
 class SceneObject;
+struct PcmClip;
 
 enum class AssetKind : std::uint8_t {
   Text = 1,
@@ -178,34 +179,24 @@ class AudioClip final : public Asset {
   std::size_t MemorySize() const override { return bytes_.size(); }
   float Length() const { return length_; }
   const std::string& EncodedBytes() const { return bytes_; }
+  // The decoded samples, decoded on first use and shared by every source playing the clip; null when the
+  // bytes are not a WAV file the engine reads (engine/wav.h) or the clip was unloaded.
+  std::shared_ptr<const PcmClip> Pcm() const;
 
  private:
-  void DropContents() override { std::string().swap(bytes_); }
+  void DropContents() override {
+    std::string().swap(bytes_);
+    pcm_.reset();
+  }
   std::string bytes_;
   float length_;
+  mutable std::shared_ptr<const PcmClip> pcm_;
+  mutable bool pcm_tried_ = false;
 };
 // Seconds of sound in a PCM WAV file; empty when the header is not one.
 std::optional<float> ReadWavLength(std::span<const std::uint8_t> bytes);
 
-// A material: a shader name and named values. File form: {"shader": "...", "floats": {"_A": 1},
-// "vectors": {"_B": [x, y, z, w]}}.
-class Material final : public Asset {
- public:
-  static constexpr AssetKind kKind = AssetKind::Material;
-  explicit Material(std::string name) : Asset(std::move(name)) {}
-  AssetKind Kind() const override { return kKind; }
-  std::size_t MemorySize() const override;
-
-  std::string shader;
-  std::map<std::string, float, std::less<>> floats;
-  std::map<std::string, Vector4, std::less<>> vectors;
-
- private:
-  void DropContents() override {
-    floats.clear();
-    vectors.clear();
-  }
-};
+// Materials (class Material) are in engine/material.h, included at the end of this file.
 
 class Shader final : public Asset {
  public:
@@ -256,3 +247,6 @@ class Resources {
 };
 
 }  // namespace engine
+
+// Material derives from Asset, so it comes after it; every includer of this file gets it.
+#include "engine/material.h"  // IWYU pragma: export

@@ -1,6 +1,9 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/audio_source.h"
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
@@ -15,8 +18,13 @@ namespace engine {
 void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
+  registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
+  // meshes
+  registry.Register<MeshFilter>();
+  registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
