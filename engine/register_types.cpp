@@ -1,6 +1,7 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/audio_source.h"
 #include "engine/camera.h"
 #include "engine/line_renderer.h"
 #include "engine/mesh_renderer.h"
@@ -19,6 +20,7 @@ namespace engine {
 void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
+  registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
   registry.Register<LineRenderer>();
   registry.Register<TrailRenderer>();

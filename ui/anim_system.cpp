@@ -233,6 +233,13 @@ std::size_t AnimSystem::RunningCount() const {
   return static_cast<std::size_t>(std::count_if(animList.begin(), animList.end(), [](auto& d) { return !d->stopped; }));
 }
 
+bool AnimSystem::IsRunning(const AnimData* data) {
+  AnimSystem* s = instance.Get();
+  if (!s || !data) return false;
+  return std::any_of(s->animList.begin(), s->animList.end(),
+                     [data](const auto& d) { return d.get() == data && !d->stopped; });
+}
+
 void AnimSystem::Step() {
   stepping_ = true;
   // By index: records started by a callback are appended and stepped in the same walk.

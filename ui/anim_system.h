@@ -169,6 +169,9 @@ class AnimSystem : public engine::Component {
   static void ClearAllAnim(bool isCallBack = false);
 
   std::size_t RunningCount() const;
+  // Whether `data` is a record of the system that has not finished or been stopped. Safe with any pointer:
+  // finished records are freed, so holders compare addresses rather than read through them.
+  static bool IsRunning(const AnimData* data);
   // One step of every record (the per-frame callback).
   void Step();
 

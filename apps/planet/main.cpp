@@ -2,6 +2,7 @@
 // until the application quits (Ctrl-C, or --frames N).
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@
 #include "engine/world.h"
 #include "game/register_play_types.h"
 #include "game/register_window_types.h"
+#include "game/scripted_input.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
 #include "resources/register_types.h"
 #include "sdk/register_sdk.h"
+#include "ui/register_types.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
+  ui::RegisterUITypes();  // the launch starts the window manager through its slot
   sdk::RegisterSdk();
   game::RegisterWindowTypes();
   game::RegisterPlayTypes();
@@ -58,8 +62,20 @@ int main(int argc, char** argv) {
   }
   platform::AndroidStandIn android(std::move(scenario));
 
+  // A scripted player, read before anything starts so that a malformed script stops the start.
+  std::optional<game::ScriptedInput> script;
+  if (!options->input.empty()) {
+    try {
+      script.emplace(game::ScriptedInput::FromFile(options->input));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet: %s\n", e.what());
+      return 2;
+    }
+  }
+
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
+  if (script) script->Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -67,6 +83,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+  planet::ReportBoot();
 
   // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
   engine::LoopOptions loop;
@@ -76,5 +93,9 @@ int main(int argc, char** argv) {
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  if (script && script->Failures() > 0) {
+    engine::Debug::LogError("planet: " + std::to_string(script->Failures()) + " scripted expectations failed");
+    return 3;
+  }
   return 0;
 }

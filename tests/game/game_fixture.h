@@ -1,19 +1,33 @@
 #pragma once
-// A clean game for one test: the core fixture's fresh world and data root, the packaged content of the source
-// tree, the resource facade ready, and every game setting at its start value.
+// A clean game for one test: the SDK fixture's fresh world, data root and Android stand-in, the packaged
+// content of the source tree, the resource facade ready, and every game setting at its start value.
+// StartGame launches the entry object as the start scene does: global logic, first status, bridge object.
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "../core/core_fixture.h"
+#include "../sdk/sdk_fixture.h"
+#include "core/application_status_manager.h"
+#include "core/audio_slots.h"
+#include "core/input_manager.h"
+#include "core/input_proxy.h"
 #include "core/register_types.h"
+#include "engine/input.h"
 #include "engine/register_types.h"
+#include "engine/time.h"
+#include "engine/ui_controls.h"
 #include "game/app_config_manager.h"
 #include "game/register_window_types.h"
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
-#include "sdk/register_sdk.h"
+#include "ui/register_types.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_seams.h"
 
 namespace testing_support {
 
@@ -22,25 +36,92 @@ inline std::filesystem::path SourceAssets() {
   return std::filesystem::path(root ? root : ".") / "assets";
 }
 
-class GameFixture : public CoreFixture {
+class GameFixture : public SdkFixture {
  protected:
   GameFixture() {
-    // Registering again is harmless, and refills the launch slots that ResetCore emptied.
+    engine::Application::SetAssetsRoot(SourceAssets());
+    ResetGame();
+    Register();
+    res::ResourceManager::Initialize();
+  }
+  ~GameFixture() override {
+    world.reset();
+    ResetGame();
+  }
+  static void ResetGame() {
+    ui::UIManager::ResetForTests();
+    ui::UISeams::ResetForTests();
+    core::InputManager::Clear();
+    core::IInputProxyBase::SetIsActive(true);
+    core::AudioSlots::Slots() = {};
+    engine::Input::Reset();
+    engine::Time::SetTimeScale(1);
+    game::AppConfigManager::ResetForTests();
+    res::SceneObjectManager::ResetForTests();
+    res::ResourceManager::ResetForTests();
+  }
+  // Registering again is harmless, and refills the slots that the resets emptied.
+  static void Register() {
     engine::RegisterEngineTypes();
     core::RegisterCoreTypes();
     res::RegisterResourceTypes();
+    ui::RegisterUITypes();
     sdk::RegisterSdk();
     game::RegisterWindowTypes();
-    engine::Application::SetAssetsRoot(SourceAssets());
-    res::ResourceManager::ResetForTests();
-    res::SceneObjectManager::ResetForTests();
-    res::ResourceManager::Initialize();
-    game::AppConfigManager::ResetForTests();
   }
-  ~GameFixture() override {
-    game::AppConfigManager::ResetForTests();
-    res::SceneObjectManager::ResetForTests();
-    res::ResourceManager::ResetForTests();
+
+  // The start scene: the entry object (which launches into `first_status`), then the Android bridge.
+  void StartGame(core::AppMode mode, const std::string& first_status = "UserAgreementStatus",
+                 platform::AndroidScenario scenario = {}) {
+    android.reset();  // the old stand-in takes its classes with it: gone before the new one registers
+    ResetSdk();
+    android = std::make_unique<platform::AndroidStandIn>(std::move(scenario));
+    Register();
+    auto app = std::make_unique<core::ApplicationManager>();
+    app->m_AppMode = mode;
+    app->m_Status = first_status;
+    app->m_globalLogic = {"GLReadConfig", "GLUserConfigManager"};
+    Launch(std::move(app));
+    engine::SceneObject::Create("EngineToAndroidMessageCentre").AddComponent<sdk::EngineToAndroidMessageCentre>();
+  }
+  // The shown object of that name ("PlayWindow/BtnMenu" to say whose; each step is searched below the one
+  // before), or null.
+  static engine::SceneObject* Shown(const std::string& path) {
+    std::size_t slash = path.find('/');
+    engine::SceneObject* at = engine::SceneObject::Find(path.substr(0, slash));
+    while (at && slash != std::string::npos) {
+      std::size_t next = path.find('/', slash + 1);
+      at = Below(*at, path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+      slash = next;
+    }
+    return at && at->ActiveInHierarchy() ? at : nullptr;
+  }
+  static engine::SceneObject* Below(engine::SceneObject& at, const std::string& name) {
+    for (engine::SceneObject* child : at.GetPlacement().Children()) {
+      if (child->Name() == name) return child;
+      if (engine::SceneObject* found = Below(*child, name)) return found;
+    }
+    return nullptr;
+  }
+  // Presses the shown button as a click would; false when there is none.
+  static bool Press(const std::string& path) {
+    engine::SceneObject* o = Shown(path);
+    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button) return false;
+    button->Press();
+    return true;
+  }
+  // The click sounds and other 2D effects asked for.
+  void RecordSounds() {
+    core::AudioSlots::Slots().play_sfx = [this](std::string_view name) { sounds.emplace_back(name); };
+  }
+  std::vector<std::string> sounds;
+
+  static const std::string& Status() { return core::ApplicationStatusManager::s_currentAppStatusName; }
+  // Steps frames until the status is `name` or `limit` frames have passed.
+  bool FramesUntilStatus(const std::string& name, int limit = 120) {
+    for (int i = 0; i < limit && Status() != name; ++i) Frames(1);
+    return Status() == name;
   }
 };
 

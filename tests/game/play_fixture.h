@@ -17,7 +17,7 @@
 #include "game/camera_shake.h"
 #include "game/global_logics.h"
 #include "game/planet_controller.h"
-#include "game/play_random.h"
+#include "engine/random.h"
 #include "game/player_controller.h"
 #include "game/register_play_types.h"
 #include "game_fixture.h"
@@ -43,7 +43,7 @@ class PlayFixture : public GameFixture {
     engine::Physics::ResetContacts();
     game::CameraShakerManager::ResetForTests();
     platform::Handheld::ResetForTests();
-    game::SeedPlayRandom(7);
+    engine::Random::InitState(7);
     Launch();
     game::GLReadConfig().Init();
   }
