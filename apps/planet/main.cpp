@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/register_types.h"
 #include "boot_status.h"
 #include "core/register_types.h"
 #include "engine/application.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
+  audio::RegisterAudioTypes();  // and the audio facade through its own
   sdk::RegisterSdk();
   game::RegisterWindowTypes();
   planet::RegisterPlanetTypes();
