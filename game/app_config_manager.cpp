@@ -1,11 +1,11 @@
 #include "game/app_config_manager.h"
 
-#include "audio/audio_play_manager.h"
 #include "core/event_keys.h"
 #include "core/global_event.h"
 #include "engine/log.h"
 #include "engine/player_prefs.h"
 #include "engine/type_name.h"
+#include "game/game_sounds.h"
 #include "resources/resource_manager.h"
 
 namespace game {
@@ -80,7 +80,7 @@ void AppConfigManager::SetUserCoinNum(int value) {
   // In 64 bits, so that a gain across the whole int range is still a gain.
   const std::int64_t gain = std::int64_t(value) - mUserCoinNum;
   if (gain >= 1 && mUserCoinNum != 0) {
-    audio::AudioPlayManager::PlayMusic2D("gold", 0, 1, false, 0, 0, "", 1);
+    GameSounds::PlayMusic2D("gold", 0);
     core::GlobalEvent::DispatchEvent(core::EnumUIMsg::AddPlayerCoinNum, static_cast<int>(gain));
     engine::Debug::Log("获得金币" + std::to_string(gain));
   }

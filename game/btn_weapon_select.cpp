@@ -1,8 +1,8 @@
 #include "game/btn_weapon_select.h"
 
-#include "audio/audio_play_manager.h"
 #include "engine/scene_object.h"
 #include "engine/ui_controls.h"
+#include "game/game_sounds.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void BtnWeaponSelect::OnStarted() {
 
 void BtnWeaponSelect::ButtonClick() {
   if (!OnClick.Empty()) OnClick.Raise(CurWeaponType);
-  audio::AudioPlayManager::PlaySFX2D("button", 1, 0, 1, "");
+  GameSounds::PlaySFX2D("button");
 }
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
+#include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
 #include "options.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   audio::RegisterAudioTypes();  // and the audio facade through its own
   sdk::RegisterSdk();
   game::RegisterWindowTypes();
+  game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.

@@ -203,6 +203,18 @@ TEST_F(InputTest, ANewWorldStartsWithNothingHeld) {
   EXPECT_TRUE(Input::GetKeyDown(Key::B));
 }
 
+TEST_F(InputTest, ANewWorldThatOnlyReadsDoesNotSeeTheOldWorldsKeys) {
+  Input::PressKey(Key::R);
+  Frame();
+  ASSERT_TRUE(Input::GetKeyDown(Key::R));
+  engine::World other;  // nothing fed here: a developer key read each frame must not fire for ever
+  for (int i = 0; i < 3; ++i) {
+    other.Step(1.0f / 30);
+    EXPECT_FALSE(Input::GetKeyDown(Key::R));
+    EXPECT_FALSE(Input::GetKey(Key::R));
+  }
+}
+
 // The UI sees each touch as a pointer, and a click on a button does not take the touch away from the game.
 class InputUiTest : public ui_test::UiFixture {
  protected:
