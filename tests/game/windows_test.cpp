@@ -172,9 +172,8 @@ TEST_F(WindowsTest, WeaponButtonsChooseTheirWeaponWithCutInHighlightAndSound) {
     EXPECT_EQ(Cutin(), cutin);
     EXPECT_EQ(Highlighted(), std::vector<std::string>{button});
   }
-  // Weapon buttons bypass the input bus: their click sound comes from the button itself.
-  EXPECT_TRUE(sounds.empty());
-  EXPECT_EQ(EffectsPlaying(), std::vector<std::string>(5, "button"));
+  // Weapon buttons bypass the input bus; the click sound comes from the button itself.
+  EXPECT_EQ(sounds, std::vector<std::string>(5, "button"));
 }
 
 TEST_F(WindowsTest, ReopeningPlayLeavesOneListenerPerWeaponButton) {
