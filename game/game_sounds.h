@@ -1,28 +1,24 @@
 #pragma once
-// The two ways the game's settings and windows make sound: a 2D effect (the button click) and 2D music on
-// a channel (the coin chime). Effects go through the core's audio slot; music through the slot below,
-// which the audio service fills. Either unfilled is silent.
+// The game's 2D sounds in one place: effects (clicks, strikes) through the core's sound slot, which the
+// audio facade fills (so tests can listen there), and music on a numbered channel through the facade.
+// Both stay silent while the game's sound switch is off.
 
-#include <functional>
+#include <string>
 #include <string_view>
 
+#include "audio/audio_play_manager.h"
 #include "core/audio_slots.h"
 
 namespace game {
 
 struct GameSounds {
-  // A 2D clip as music on `channel`, once, full volume, no fade or delay.
-  std::function<void(std::string_view name, int channel)> play_music_2d;
-
-  static GameSounds& Slots() {
-    static GameSounds slots;
-    return slots;
-  }
+  // An effect at full volume, no delay, normal pitch.
   static void PlaySFX2D(std::string_view name) {
-    if (auto& play = core::AudioSlots::Slots().play_sfx) play(name);
+    if (const auto& play = core::AudioSlots::Slots().play_sfx) play(name);
   }
+  // A clip as music on `channel`, once, full volume, no fade or delay.
   static void PlayMusic2D(std::string_view name, int channel) {
-    if (auto& play = Slots().play_music_2d) play(name, channel);
+    audio::AudioPlayManager::PlayMusic2D(std::string(name), channel, 1, false, 0, 0, "", 1);
   }
 };
 

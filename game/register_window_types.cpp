@@ -1,5 +1,6 @@
 #include "game/register_window_types.h"
 
+#include "audio/sound_switch.h"
 #include "engine/input.h"
 #include "engine/type_registry.h"
 #include "game/app_config_manager.h"
@@ -33,6 +34,8 @@ void RegisterWindowTypes() {
   registry.Register<BtnWeaponSelect>();
   registry.Register<MarionetteView>();
 
+  // 2D music and effects stay silent while the game's sound switch is off.
+  audio::SoundSwitch::Slots().isSoundOpen = [] { return AppConfigManager::isSoundOpen; };
   // The vibration service obeys the game's switch before every pulse.
   sdk::VibrateManager::VibrateSwitch() = [] { return AppConfigManager::isVibrateOpen; };
   // The idle advert counts the player's touches.

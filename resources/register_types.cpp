@@ -3,12 +3,17 @@
 #include <memory>
 
 #include "core/application_manager.h"
+#include "core/application_status_manager.h"
 #include "core/record_manager.h"
 #include "core/text_source.h"
 #include "engine/type_registry.h"
 #include "engine/log.h"
+#include "resources/hot_update_manager.h"
 #include "resources/hot_update_record.h"
+#include "resources/memory_manager.h"
 #include "resources/pool_object.h"
+#include "resources/preload_manager.h"
+#include "resources/resource_io_tool.h"
 #include "resources/resource_manager.h"
 #include "resources/resource_text_source.h"
 
@@ -36,6 +41,16 @@ HotUpdateRecord::Backing RecordBacking() {
       return defaultValue;
     }
   };
+  // One file write for all keys; the cached table changes only once the file holds them.
+  backing.save = [name](const HotUpdateRecord::Changes& changes) {
+    auto table = core::RecordManager::GetData(name);
+    core::RecordTable next = *table;
+    for (const auto& [key, value] : changes.strings) next.SetRecord(key, value);
+    for (const auto& [key, value] : changes.bools) next.SetRecord(key, value);
+    core::RecordManager::SaveData(name, next);
+    *table = std::move(next);
+  };
+  backing.clean = [name] { core::RecordManager::CleanRecord(name); };
   return backing;
 }
 
@@ -47,12 +62,20 @@ void RegisterResourceTypes() {
   registry.Register<ParticleLODService>();
   registry.Register<TimeToRecycleSelf>();
   registry.Register<EffectTool_Stop>();
+  registry.Register<PreloadManager>();
+  registry.Register<ResourceIOTool>();
 
   HotUpdateRecord::Install(RecordBacking());
   core::ApplicationManager::Slots().resource_initialize = [](bool useAssetsBundle, bool useCache) {
     ResourceManager::Initialize(useAssetsBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
     core::TextSource::Set(std::make_shared<ResourceTextSource>());
   };
+  core::ApplicationManager::Slots().hot_update_version = [] { return HotUpdateManager::GetHotUpdateVersion(); };
+  core::ApplicationManager::Slots().memory_manager_init = &MemoryManager::Init;
+  auto& status = core::ApplicationStatusManager::Slots();
+  status.need_release_memory = &MemoryManager::NeedReleaseMemory;
+  status.free_memory = &MemoryManager::FreeMemory;
+  HotUpdateManager::s_freeMemory = &MemoryManager::FreeMemory;
 }
 
 }  // namespace res

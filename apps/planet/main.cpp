@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/register_types.h"
 #include "boot_status.h"
 #include "core/register_types.h"
 #include "engine/application.h"
@@ -20,9 +21,12 @@
 #include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
+#include "hot_update_start.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
+#include "resources/memory_manager.h"
 #include "resources/register_types.h"
+#include "sdk/memory_info.h"
 #include "sdk/register_sdk.h"
 #include "ui/register_types.h"
 
@@ -45,7 +49,20 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
+  audio::RegisterAudioTypes();  // and the audio facade through its own
   sdk::RegisterSdk();
+  // The memory manager reads the device figures and the budget through the SDK's device services.
+  res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
+    try {
+      if (!sdk::MemoryInfo::GetMemoryInfo()) return std::nullopt;
+    } catch (const std::exception& e) {
+      engine::Debug::LogWarning("MemoryInfo: " + engine::ExceptionText(e));
+      return std::nullopt;
+    }
+    const auto& m = sdk::MemoryInfo::minf;
+    return res::DeviceMemory{m.memfree, m.memtotal, m.memused};
+  };
+  res::MemoryManager::Slots().memory_limit = &sdk::MemoryInfo::GetMemoryLimit;
   game::RegisterWindowTypes();
   game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
@@ -84,6 +101,7 @@ int main(int argc, char** argv) {
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
   planet::ReportBoot();
+  if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
   engine::LoopOptions loop;

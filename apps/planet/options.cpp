@@ -6,7 +6,7 @@ namespace planet {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE] [--input FILE]\n"
+         "              [--android FILE] [--input FILE] [--hot-update URL]\n"
          "  --headless       run without a window (the default where no display is available)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
@@ -14,7 +14,8 @@ const char* Usage() {
          "  --assets DIR     the packaged content folder\n"
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
          "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
-         "                   the exit status is 3 when one of its expectations failed\n";
+         "                   the exit status is 3 when one of its expectations failed\n"
+         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -50,6 +51,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--assets"    ? o.assets
        : a == "--android"   ? o.android
                             : o.input) = std::string(*v);
+    } else if (a == "--hot-update") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.hot_update = std::string(*v);
     } else {
       error = "unknown argument \"" + std::string(a) + "\"";
       return std::nullopt;

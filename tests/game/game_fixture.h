@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "../sdk/sdk_fixture.h"
+#include "audio/audio_play_manager.h"
+#include "audio/register_types.h"
 #include "core/application_status_manager.h"
 #include "core/audio_slots.h"
 #include "core/input_manager.h"
@@ -56,6 +58,7 @@ class GameFixture : public SdkFixture {
     core::AudioSlots::Slots() = {};
     engine::Input::Reset();
     engine::Time::SetTimeScale(1);
+    audio::AudioPlayManager::ResetForTests();
     game::AppConfigManager::ResetForTests();
     res::SceneObjectManager::ResetForTests();
     res::ResourceManager::ResetForTests();
@@ -66,6 +69,7 @@ class GameFixture : public SdkFixture {
     core::RegisterCoreTypes();
     res::RegisterResourceTypes();
     ui::RegisterUITypes();
+    audio::RegisterAudioTypes();
     sdk::RegisterSdk();
     game::RegisterWindowTypes();
   }
@@ -81,6 +85,7 @@ class GameFixture : public SdkFixture {
     app->m_AppMode = mode;
     app->m_Status = first_status;
     app->m_globalLogic = {"GLReadConfig", "GLUserConfigManager"};
+    InstallSoundRecorder();
     Launch(std::move(app));
     engine::SceneObject::Create("EngineToAndroidMessageCentre").AddComponent<sdk::EngineToAndroidMessageCentre>();
   }
@@ -111,9 +116,28 @@ class GameFixture : public SdkFixture {
     button->Press();
     return true;
   }
-  // The click sounds and other 2D effects asked for.
-  void RecordSounds() {
+  // The click sounds asked for through the core's sound slot (weapon buttons play theirs through the
+  // audio facade, whose effects SoundsPlaying lists).
+  void RecordSounds() { record_sounds_ = true; }
+  void InstallSoundRecorder() {
+    if (!record_sounds_) return;
     core::AudioSlots::Slots().play_sfx = [this](std::string_view name) { sounds.emplace_back(name); };
+  }
+  bool record_sounds_ = false;
+  // The clips of the 2D effects now playing through the audio facade.
+  static std::vector<std::string> EffectsPlaying() {
+    std::vector<std::string> names;
+    if (auto& player = audio::AudioPlayManager::a2DPlayer)
+      for (const auto& asset : player->sfxList)
+        if (asset && asset->IsPlay()) names.push_back(asset->assetName);
+    return names;
+  }
+  // The clip on a 2D music channel, empty when none plays there.
+  static std::string MusicOn(int channel) {
+    auto& player = audio::AudioPlayManager::a2DPlayer;
+    if (!player || !player->bgMusicDic.contains(channel)) return {};
+    const auto& asset = player->bgMusicDic.at(channel);
+    return asset && asset->IsPlay() ? asset->assetName : std::string();
   }
   std::vector<std::string> sounds;
 

@@ -10,8 +10,9 @@
 #include "core/global_event.h"
 #include "engine/player_prefs.h"
 #include "game/app_config_manager.h"
-#include "game/game_sounds.h"
 #include "game/global_logics.h"
+#include "game/weapon_controls.h"
+#include "audio/audio_play_manager.h"
 #include "sdk/vibrate_manager.h"
 #include "game_fixture.h"
 
@@ -81,10 +82,7 @@ TEST_F(SettingsTest, CountersStartFreshWhateverThePreferencesHold) {
 }
 
 TEST_F(SettingsTest, CoinChangesChimeOnlyOnAGainOverANonZeroCount) {
-  std::vector<std::string> music;
-  game::GameSounds::Slots().play_music_2d = [&](std::string_view name, int channel) {
-    music.push_back(std::string(name) + "@" + std::to_string(channel));
-  };
+  audio::AudioPlayManager::Init();
   std::vector<int> added, updated;
   core::GlobalEvent::AddEvent(core::EnumUIMsg::AddPlayerCoinNum, core::EventHandle([&](core::EventArgs a) {
                                 added.push_back(a[0].As<int>());
@@ -94,17 +92,31 @@ TEST_F(SettingsTest, CoinChangesChimeOnlyOnAGainOverANonZeroCount) {
                               }));
 
   AppConfigManager::SetUserCoinNum(5);  // first gain from zero: silent
-  EXPECT_TRUE(music.empty());
+  Frames(1);
+  EXPECT_EQ(MusicOn(0), "");
   EXPECT_TRUE(added.empty());
   AppConfigManager::SetUserCoinNum(8);
+  Frames(1);
+  EXPECT_EQ(MusicOn(0), "gold");
   AppConfigManager::SetUserCoinNum(6);  // a loss: only the update
 
-  EXPECT_EQ(music, std::vector<std::string>{"gold@0"});
   EXPECT_EQ(added, std::vector<int>{3});
   EXPECT_EQ(updated, (std::vector<int>{5, 8, 6}));
   EXPECT_TRUE(log.Contains("获得金币3"));
   EXPECT_EQ(PlayerPrefs::GetInt(AppConfigManager::KeyPlayerCoinNum), 6);
-  game::GameSounds::Slots().play_music_2d = nullptr;
+}
+
+TEST_F(SettingsTest, TheSoundSwitchSilencesNew2DSoundOnly) {
+  audio::AudioPlayManager::Init();
+  audio::AudioPlayManager::PlayMusic2D("music_loop", 1, 1, true, 0);
+  AppConfigManager::SetIsSoundOpen(false);
+  AppConfigManager::SetUserCoinNum(5);
+  AppConfigManager::SetUserCoinNum(9);  // a gain, but silent
+  audio::AudioPlayManager::PlaySFX2D("button");
+  Frames(1);
+  EXPECT_EQ(MusicOn(0), "");
+  EXPECT_TRUE(EffectsPlaying().empty());
+  EXPECT_EQ(MusicOn(1), "music_loop");  // what already played goes on
 }
 
 TEST_F(SettingsTest, DataAssetsGiveOneRowPerWeaponAndPlanet) {
@@ -180,6 +192,29 @@ TEST_F(SettingsTest, RowsCopyAndConstructInTheirDocumentedOrder) {
   EXPECT_EQ(p.TextureSelectPlanet, "Tex");
   EXPECT_EQ(p.HP, 50);
   EXPECT_EQ(game::PlanetData().HP, 100);
+}
+
+// A control that counts its unloads.
+class CountingControl : public game::WeaponControlBase {
+ public:
+  CountingControl() : WeaponControlBase(WeaponType::Moon) {}
+  void Unload() override { ++unloads; }
+  int unloads = 0;
+};
+
+TEST_F(SettingsTest, ChangingTheWeaponControlUnloadsTheOneInUseEvenWhenItStays) {
+  game::GLReadConfig().Init();
+  auto first = std::make_shared<CountingControl>();
+  auto second = std::make_shared<CountingControl>();
+  AppConfigManager::SetCurSelectWeaponControl(first);
+  EXPECT_EQ(first->unloads, 0);
+  AppConfigManager::SetCurSelectWeaponControl(first);
+  EXPECT_EQ(first->unloads, 1);
+  EXPECT_EQ(AppConfigManager::CurSelectWeaponControl(), first);
+  AppConfigManager::SetCurSelectWeaponControl(second);
+  EXPECT_EQ(first->unloads, 2);
+  EXPECT_EQ(second->unloads, 0);
+  EXPECT_EQ(AppConfigManager::CurSelectWeaponControl(), second);
 }
 
 TEST_F(SettingsTest, VibrationServiceObeysTheGameSwitch) {

@@ -13,6 +13,7 @@
 #include "engine/ui_graphic.h"
 #include "game/app_config_manager.h"
 #include "game/marionette_view.h"
+#include "game/menu_window.h"
 #include "game/play_window.h"
 #include "game/tips_window.h"
 #include "game_fixture.h"
@@ -171,6 +172,7 @@ TEST_F(WindowsTest, WeaponButtonsChooseTheirWeaponWithCutInHighlightAndSound) {
     EXPECT_EQ(Cutin(), cutin);
     EXPECT_EQ(Highlighted(), std::vector<std::string>{button});
   }
+  // Weapon buttons bypass the input bus; the click sound comes from the button itself.
   EXPECT_EQ(sounds, std::vector<std::string>(5, "button"));
 }
 
@@ -237,6 +239,29 @@ TEST_F(WindowsTest, MenuPagesAndWayBackToPlayChoosingTheStoneAgain) {
   EXPECT_EQ(Status(), "PlayStatus");
   EXPECT_EQ(selected, std::vector<WeaponType>{WeaponType::FallingStone});
   EXPECT_EQ(Cutin(), "cutin2");
+}
+
+TEST_F(WindowsTest, MenuOperationsBoundToNoControlStillWork) {
+  platform::AndroidScenario scenario;
+  scenario.ad_configs["contract"] = "客服QQ 10000";
+  engine::PlayerPrefs::SetInt(AppConfigManager::KeyUserFirstLogin, 0);
+  StartGame(core::AppMode::Release, "UserAgreementStatus", scenario);
+  ASSERT_TRUE(FramesUntilStatus("HomeStatus"));
+  core::ApplicationStatusManager::EnterStatus("MenuStatus", false);
+  Frames(10);
+  auto* menu = ui::UIManager::GetUI<game::MenuWindow>();
+  ASSERT_TRUE(menu);
+  menu->InitContactInformation();
+  EXPECT_EQ(AppConfigManager::ContactInformation, "客服QQ 10000");
+  EXPECT_EQ(TextOf("MenuWindow/TextContact"), "客服QQ 10000");
+  EXPECT_TRUE(log.Contains("TextContactInformation:客服QQ 10000"));
+
+  int resets = 0;
+  core::GlobalEvent::AddEvent(EnumLogicMsg::ResetMesh, core::EventHandle([&](core::EventArgs) { ++resets; }));
+  core::InputUIOnClickEvent click;
+  menu->BtnResetPlanetCallBack(click);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(Status(), "PlayStatus");
 }
 
 TEST_F(WindowsTest, TwoTipsASecondApartHideTwoSecondsAfterTheFirst) {
