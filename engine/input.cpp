@@ -315,11 +315,22 @@ void Input::SetTouchMouseEmulation(bool on) { S().touch_mouse = on; }
 
 // ---- feeding ----
 
-void Input::PressKey(Key key) { Enqueue({Event::Kind::KeyPress, static_cast<int>(key)}); }
-void Input::ReleaseKey(Key key) { Enqueue({Event::Kind::KeyRelease, static_cast<int>(key)}); }
+// Keys and buttons outside the known ones (a number read from a script) are dropped here, at the door.
+static bool ValidKey(Key key) { return key != Key::None && static_cast<std::size_t>(key) < kKeyCount; }
+
+void Input::PressKey(Key key) {
+  if (ValidKey(key)) Enqueue({Event::Kind::KeyPress, static_cast<int>(key)});
+}
+void Input::ReleaseKey(Key key) {
+  if (ValidKey(key)) Enqueue({Event::Kind::KeyRelease, static_cast<int>(key)});
+}
 void Input::MoveMouse(Vector2 p) { Enqueue({Event::Kind::Move, 0, p}); }
-void Input::PressMouse(MouseButton b) { Enqueue({Event::Kind::Press, static_cast<int>(b)}); }
-void Input::ReleaseMouse(MouseButton b) { Enqueue({Event::Kind::Release, static_cast<int>(b)}); }
+void Input::PressMouse(MouseButton b) {
+  if (ValidButton(static_cast<int>(b))) Enqueue({Event::Kind::Press, static_cast<int>(b)});
+}
+void Input::ReleaseMouse(MouseButton b) {
+  if (ValidButton(static_cast<int>(b))) Enqueue({Event::Kind::Release, static_cast<int>(b)});
+}
 void Input::ScrollMouse(Vector2 delta) { Enqueue({Event::Kind::Scroll, 0, delta}); }
 void Input::TouchDown(int id, Vector2 p) { Enqueue({Event::Kind::Down, id, p}); }
 void Input::TouchMove(int id, Vector2 p) { Enqueue({Event::Kind::Drag, id, p}); }

@@ -60,8 +60,8 @@ Vector3 CentreOf(const Collider& c) {
 }
 
 // The nearest point of a mesh's triangles near `box` to `p`, with the face's normal.
-std::optional<Touch> NearestOnMesh(const MeshCollider& mesh, const Bounds& box, Vector3 p,
-                                   const std::function<bool(const geometry::Triangle&)>& overlaps) {
+template <class Overlaps>
+std::optional<Touch> NearestOnMesh(const MeshCollider& mesh, const Bounds& box, Vector3 p, Overlaps&& overlaps) {
   std::optional<Touch> best;
   float best_d2 = 0;
   mesh.ForTrianglesNear(box, [&](const geometry::Triangle& t, int) {

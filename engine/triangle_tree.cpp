@@ -31,6 +31,8 @@ float EnterBox(Vector3 o, Vector3 inv, Vector3 lo, Vector3 hi, float max_t) {
   return t0;
 }
 
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // A miss is +inf, which an unlimited reach must not take for a hit.
 bool Within(float t, float limit) { return t != std::numeric_limits<float>::infinity() && t <= limit; }
 
@@ -43,7 +45,10 @@ TriangleTree::TriangleTree(std::span<const Vector3> positions, std::span<const s
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
     std::int32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
     if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
-    source.push_back({positions[a], positions[b], positions[c]});
+    const geometry::Triangle t{positions[a], positions[b], positions[c]};
+    // A corner that is not a number would break the ordering the build sorts by.
+    if (!Finite(t.a) || !Finite(t.b) || !Finite(t.c)) continue;
+    source.push_back(t);
     source_ids.push_back(static_cast<std::int32_t>(i / 3));
   }
   if (source.empty()) return;

@@ -20,7 +20,7 @@ namespace engine {
 class TriangleTree {
  public:
   TriangleTree() = default;
-  // Triangles whose indices name no vertex are left out.
+  // Triangles whose indices name no vertex, or with a corner that is not a finite point, are left out.
   TriangleTree(std::span<const Vector3> positions, std::span<const std::int32_t> triangles);
 
   bool Empty() const { return tris_.empty(); }

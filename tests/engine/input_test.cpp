@@ -62,6 +62,15 @@ TEST_F(InputTest, KeyNamesRoundTripAndUnknownNamesAreNone) {
   EXPECT_EQ(engine::KeyFromName("NoSuchKey"), Key::None);
   EXPECT_FALSE(Input::GetKey(Key::None));
   EXPECT_FALSE(Input::GetKeyDown(static_cast<Key>(9999)));  // out of range reads as not pressed
+
+  // Codes outside the known keys and buttons are dropped, not written anywhere.
+  Input::PressKey(static_cast<Key>(9999));
+  Input::PressKey(Key::None);
+  Input::PressMouse(static_cast<MouseButton>(7));
+  Frame();
+  EXPECT_FALSE(Input::AnyKey());
+  EXPECT_FALSE(Input::AnyKeyDown());
+  EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(InputTest, MouseDragBecomesFingerZeroWithPhasesAndDeltas) {

@@ -344,6 +344,8 @@ TEST(TriangleTreeTest, AgreesWithABruteForceWalk) {
     EXPECT_EQ(found, expected) << i;
   }
   EXPECT_TRUE(engine::TriangleTree(mesh->Vertices(), std::vector<std::int32_t>{0, 1, 99999}).Empty());
+  const std::vector<Vector3> broken = {{0, 0, 0}, {1, 0, 0}, {0, NAN, 1}, {0, 1, 0}};
+  EXPECT_EQ(engine::TriangleTree(broken, std::vector<std::int32_t>{0, 1, 2, 0, 3, 1}).TriangleCount(), 1);
 }
 
 }  // namespace
