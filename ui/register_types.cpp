@@ -4,6 +4,8 @@
 #include "engine/type_registry.h"
 #include "ui/anim_system.h"
 #include "ui/camera_fade.h"
+#include "ui/fringe_fade.h"
+#include "ui/render_manager.h"
 #include "ui/ui_base.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_manager_parts.h"
@@ -20,6 +22,8 @@ void RegisterUITypes() {
   registry.Register<UIAnimManager>();
   registry.Register<CameraFade>();
   registry.Register<AnimSystem>();
+  registry.Register<FringeFade>();
+  RenderManager::RegisterRenderLevelSlot();
   core::ApplicationManager::Slots().ui_manager_init = [] { UIManager::Init(); };
 }
 

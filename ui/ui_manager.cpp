@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/ui_event_system.h"
 #include "engine/world.h"
+#include "resources/memory_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
 #include "ui/camera_fade.h"
@@ -38,7 +39,7 @@ void UIManager::Init() {
   // so the parts below never hand out a dead object.
   if (isInit && s_UIManagerGo) return;
   isInit = true;
-  FillStatusSlots();
+  FillSlots();
   engine::World& world = engine::World::Current();
   engine::SceneObject* go = world.Find("UIManager");
   if (!go) go = res::SceneObjectManager::CreateSceneObjectByPool("UIManager", nullptr, true);
@@ -62,7 +63,9 @@ void UIManager::SetUIManager(engine::SceneObject& object) {
   object.MarkSurviveSceneLoads();
 }
 
-void UIManager::FillStatusSlots() {
+void UIManager::FillSlots() {
+  // The memory manager's free-memory step lets the hidden windows go.
+  res::MemoryManager::Slots().destroy_all_hide_ui = [] { DestroyAllHideUI(); };
   auto& slots = core::ApplicationStatusManager::Slots();
   slots.open_window = [](const std::string& name) -> core::IStatusWindow* { return &OpenUIWindow(name); };
   slots.open_window_async = [](const std::string& name, core::OpenedWindowCallback done) {

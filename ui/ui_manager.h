@@ -130,7 +130,8 @@ class UIManager {
   static void RemoveHideUI(UIWindowBase& ui);
   static int GetUIID(const std::string& name);
   static void CloseUIWindowCallBack(UIWindowBase& ui, const UIParams& objs);
-  static void FillStatusSlots();
+  // The status machine's window and fade slots and the memory manager's hidden-window slot.
+  static void FillSlots();
   // Destroys every window of the map (events, disposal, back to the pool) and empties it.
   static void DestroyAllOf(WindowMap& map);
 

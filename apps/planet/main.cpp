@@ -9,6 +9,7 @@
 #include "audio/register_types.h"
 #include "boot_status.h"
 #include "core/register_types.h"
+#include "diagnostics/register_types.h"
 #include "engine/application.h"
 #include "engine/http.h"
 #include "engine/load_hooks.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
-  audio::RegisterAudioTypes();  // and the audio facade through its own
+  audio::RegisterAudioTypes();  // audio playback, and the sound the core and the UI ask for
+  diag::RegisterDiagnostics();  // the on-screen console and the log file writer
   sdk::RegisterSdk();
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {

@@ -53,9 +53,10 @@ class UiFixture : public ResourcesFixture {
     engine::Time::SetTimeScale(1);
   }
 
-  // Lists the templates (with the manager's) in the manifest and starts the facade.
-  void Templates(const std::vector<std::pair<std::string, std::string>>& windows) {
-    std::vector<std::pair<std::string, std::string>> rows{{"uimanager", "UI/UIManager.prefab"}};
+  // Lists the templates (with the manager's and any other rows) in the manifest and starts the facade.
+  void Templates(const std::vector<std::pair<std::string, std::string>>& windows,
+                 std::vector<std::pair<std::string, std::string>> rows = {}) {
+    rows.emplace_back("uimanager", "UI/UIManager.prefab");
     for (const auto& [name, json] : windows) {
       Put("UI/" + name + ".prefab", json);
       std::string key = name;

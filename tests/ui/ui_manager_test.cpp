@@ -9,6 +9,7 @@
 #include "engine/type_registry.h"
 #include "engine/ui_event_system.h"
 #include "probe_windows.h"
+#include "resources/memory_manager.h"
 #include "resources/scene_object_manager.h"
 #include "ui/camera_fade.h"
 #include "ui_fixture.h"
@@ -283,7 +284,9 @@ TEST_F(UIManagerTest, DestroyingTheHiddenWindowsFreesThemAndTheNextOpenBuildsAga
   auto& open = UIManager::OpenUIWindow("OtherWindow");
   UIManager::CloseUIWindow(w, false);
   Journal::Take();
-  UIManager::DestroyAllHideUI();
+  // The memory manager's free-memory step reaches it through its slot.
+  ASSERT_TRUE(res::MemoryManager::Slots().destroy_all_hide_ui);
+  res::MemoryManager::Slots().destroy_all_hide_ui();
   EXPECT_EQ(Journal::Take(), std::vector<std::string>{"hook OnUIDestroy"});
   EXPECT_EQ(UIManager::GetHideUI("ProbeWindow"), nullptr);
   EXPECT_EQ(UIManager::GetUI("OtherWindow"), &open);  // open windows are left alone
@@ -302,6 +305,27 @@ TEST_F(UIManagerTest, SwitchingTheEventSystemOffBlocksUIInput) {
   EXPECT_FALSE(UIManager::GetEventSystem()->IsEnabled());
   UIManager::SetEventSystemEnable(true);
   EXPECT_TRUE(UIManager::GetEventSystem()->IsEnabled());
+}
+
+TEST_F(UIManagerTest, AManagerObjectThatWasDestroyedIsSetUpAgainOnNextUse) {
+  engine::SceneObject* first = UIManager::UIManagerGo();
+  world->DestroyImmediate(*first);
+  engine::SceneObject* again = UIManager::UIManagerGo();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(UIManager::GetUILayerManager(), nullptr);
+  engine::SceneObject* layer = UIManager::OpenUIWindow("ProbeWindow").GetPlacement().Parent();  // under "UICamera"
+  EXPECT_EQ(layer->GetPlacement().Parent()->GetPlacement().Parent(), again);
+}
+
+TEST_F(UIManagerTest, AnAsynchronousOpenOpensOnceTheLoadCompletesAndGivesItsReferenceBack) {
+  std::vector<std::string> opened;
+  UIManager::OpenUIAsync("ProbeWindow", ui::UICallBack([&](ui::UIWindowBase& w, const ui::UIParams&) {
+                           opened.push_back(w.Owner().Name());
+                         }));
+  for (int i = 0; i < 3 && opened.empty(); ++i) Frames(1);
+  EXPECT_EQ(opened, std::vector<std::string>{"ProbeWindow"});
+  // One reference: the pooled window's own.
+  EXPECT_EQ(RefCount("UI/ProbeWindow.prefab"), 1);
 }
 
 TEST_F(UIManagerTest, AMissingTemplateFailsTheOpenWithoutListingAnything) {
