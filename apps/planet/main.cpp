@@ -24,6 +24,7 @@
 #include "game/scripted_input.h"
 #include "hot_update_start.h"
 #include "options.h"
+#include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
 #include "resources/memory_manager.h"
 #include "resources/register_types.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   audio::RegisterAudioTypes();  // audio playback, and the sound the core and the UI ask for
   diag::RegisterDiagnostics();  // the on-screen console and the log file writer
   sdk::RegisterSdk();
+  peernet::RegisterPeernetTypes();  // the hand-driven peer test components a scene may hold
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
     try {
