@@ -8,7 +8,6 @@
 
 #include "audio/register_types.h"
 #include "boot_status.h"
-#include "hot_update_start.h"
 #include "core/register_types.h"
 #include "diagnostics/register_types.h"
 #include "engine/application.h"
@@ -20,6 +19,10 @@
 #include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
+#include "game/register_play_types.h"
+#include "game/register_window_types.h"
+#include "game/scripted_input.h"
+#include "hot_update_start.h"
 #include "options.h"
 #include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
     return res::DeviceMemory{m.memfree, m.memtotal, m.memused};
   };
   res::MemoryManager::Slots().memory_limit = &sdk::MemoryInfo::GetMemoryLimit;
+  game::RegisterWindowTypes();
+  game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.
@@ -81,8 +86,20 @@ int main(int argc, char** argv) {
   }
   platform::AndroidStandIn android(std::move(scenario));
 
+  // A scripted player, read before anything starts so that a malformed script stops the start.
+  std::optional<game::ScriptedInput> script;
+  if (!options->input.empty()) {
+    try {
+      script.emplace(game::ScriptedInput::FromFile(options->input));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet: %s\n", e.what());
+      return 2;
+    }
+  }
+
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
+  if (script) script->Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -90,6 +107,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+  planet::ReportBoot();
   if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
@@ -100,5 +118,9 @@ int main(int argc, char** argv) {
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  if (script && script->Failures() > 0) {
+    engine::Debug::LogError("planet: " + std::to_string(script->Failures()) + " scripted expectations failed");
+    return 3;
+  }
   return 0;
 }

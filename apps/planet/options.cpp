@@ -6,13 +6,15 @@ namespace planet {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE] [--hot-update URL]\n"
+         "              [--android FILE] [--input FILE] [--hot-update URL]\n"
          "  --headless       run without a window (the default where no display is available)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
          "  --data-root DIR  where preferences, records and logs are written\n"
          "  --assets DIR     the packaged content folder\n"
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
+         "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
+         "                   the exit status is 3 when one of its expectations failed\n"
          "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
 }
 
@@ -41,13 +43,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
       o.frames = n;
-    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android") {
+    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--input") {
       auto v = value(a);
       if (!v) return std::nullopt;
       (a == "--scene"       ? o.scene
        : a == "--data-root" ? o.data_root
        : a == "--assets"    ? o.assets
-                            : o.android) = std::string(*v);
+       : a == "--android"   ? o.android
+                            : o.input) = std::string(*v);
     } else if (a == "--hot-update") {
       auto v = value(a);
       if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ struct Options {
   std::string data_root;     // empty: the default writable root
   std::string assets;        // empty: the default packaged content
   std::string android;       // the Android stand-in's scenario file; empty: its defaults
+  std::string input;         // a scripted input file to play; empty: none
   std::string hot_update;    // the hot-update server's base URL; empty: no hot update
   bool help = false;
 };
