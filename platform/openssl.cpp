@@ -6,14 +6,20 @@
 namespace platform {
 
 bool UseOpenSsl() {
-  // Kept loaded until the process ends: the ciphers fetched from them are used until then.
-  static const bool legacy = [] {
-    OSSL_PROVIDER_load(nullptr, "default");
-    const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+  // Held until the process ends (the ciphers fetched from them are used until then), and held here so that
+  // they stay reachable rather than look leaked.
+  struct Providers {
+    OSSL_PROVIDER* standard = nullptr;
+    OSSL_PROVIDER* legacy = nullptr;
+  };
+  static const Providers providers = [] {
+    Providers p;
+    p.standard = OSSL_PROVIDER_load(nullptr, "default");
+    p.legacy = OSSL_PROVIDER_load(nullptr, "legacy");
     ERR_clear_error();
-    return loaded;
+    return p;
   }();
-  return legacy;
+  return providers.legacy != nullptr;
 }
 
 std::string OpenSslErrorText(std::string_view what) {
