@@ -21,7 +21,9 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "options.h"
+#include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
+#include "platform/openssl.h"
 #include "resources/memory_manager.h"
 #include "resources/register_types.h"
 #include "sdk/memory_info.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   if (!options->data_root.empty()) engine::Application::SetDataRoot(options->data_root);
   if (!options->assets.empty()) engine::Application::SetAssetsRoot(options->assets);
 
+  // The crypto library is set up before any thread can use it (the bundle hashes in the engine use it too).
+  platform::UseOpenSsl();
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   audio::RegisterAudioTypes();  // audio playback, and the sound the core and the UI ask for
   diag::RegisterDiagnostics();  // the on-screen console and the log file writer
   sdk::RegisterSdk();
+  peernet::RegisterPeernetTypes();  // the hand-driven peer test components a scene may hold
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
     try {
