@@ -5,6 +5,7 @@
 #include "core/application_manager.h"
 #include "core/application_status.h"
 #include "core/class_value.h"
+#include "core/custom_event.h"
 #include "core/game_boot_config.h"
 #include "core/global_logic.h"
 #include "core/input_manager.h"
@@ -36,6 +37,8 @@ void RegisterCoreTypes() {
   // --- input bus and press acceptors ---
   RegisterPressAcceptorTypes();  // window templates name them
   InputManager::RegisterLaunchSlot();
+  // The sample operation event: guide steps listen for it by name.
+  InputManager::RegisterEventType<CustomEvent>();
 }
 
 }  // namespace core

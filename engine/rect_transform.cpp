@@ -20,10 +20,15 @@ Rect RectTransform::WorldRect() const {
   const SceneObject& self = Owner();
   // The root of a canvas covers the canvas's screen whatever its own numbers say.
   if (const Canvas* canvas = self.GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) return canvas->ScreenRect();
+  return RectIn(ParentRect());
+}
+
+Rect RectTransform::ParentRect() const {
+  const SceneObject& self = Owner();
   if (SceneObject* parent = self.GetPlacement().Parent())
-    if (const auto* parent_rect = parent->GetComponent<RectTransform>()) return RectIn(parent_rect->WorldRect());
-  if (const Canvas* canvas = Canvas::Of(self)) return RectIn(canvas->ScreenRect());
-  return RectIn(Canvas::DefaultScreenRect());
+    if (const auto* parent_rect = parent->GetComponent<RectTransform>()) return parent_rect->WorldRect();
+  if (const Canvas* canvas = Canvas::Of(self)) return canvas->ScreenRect();
+  return Canvas::DefaultScreenRect();
 }
 
 }  // namespace engine

@@ -41,6 +41,9 @@ class RectTransform : public Component {
   // This element's rectangle on the screen: inside its parent element's, or, for the root of a canvas (or an
   // element without a UI parent), inside the canvas's screen.
   Rect WorldRect() const;
+  // The rectangle this element lays out in: its parent element's, else its canvas's screen (or the default
+  // screen outside every canvas).
+  Rect ParentRect() const;
   // The size this element has inside its current parent.
   Vector2 Size() const {
     Rect r = WorldRect();

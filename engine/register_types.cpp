@@ -10,6 +10,7 @@
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
+#include "engine/ui_aspect_ratio_fitter.h"
 #include "engine/ui_canvas.h"
 #include "engine/ui_controls.h"
 #include "engine/ui_event_system.h"
@@ -50,6 +51,7 @@ void RegisterEngineTypes() {
   registry.Register<InputField>();
   registry.Register<ScrollRect>();
   registry.Register<EventSystem>();
+  registry.Register<AspectRatioFitter>();
 }
 
 }  // namespace engine

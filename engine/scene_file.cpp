@@ -241,6 +241,12 @@ SceneObject& Build(const json::object& d, SceneObject* parent, const std::string
           err.Add(here + ":" + type_name, "\"fields\" must be an object");
         }
       }
+      if (auto e = cv.get_object().find("enabled"); e != cv.get_object().end()) {
+        if (e->value().is_bool())
+          c->SetEnabled(e->value().get_bool());
+        else
+          err.Add(here + ":" + type_name, "\"enabled\" must be true or false");
+      }
       o.AddComponent(std::move(c));
     }
   }

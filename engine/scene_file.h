@@ -12,6 +12,9 @@
 // from "fields" before their creation callback runs, as a designer's values would be. Every object of a scene
 // or template exists before any creation callback runs; callbacks then run in hierarchy order.
 //
+// A component entry may carry "enabled": false: it is created with its object but stays disabled (no enable
+// callback, no per-frame calls) until code enables it.
+//
 // Field values: numbers, booleans and strings as themselves; enumerations by member name or number; classes
 // as objects of their fields (or arrays of them in declaration order: [x, y, z]); lists as arrays; maps with
 // text keys as objects; null empties an optional.

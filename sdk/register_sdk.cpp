@@ -4,6 +4,7 @@
 #include "engine/load_hooks.h"
 #include "engine/type_registry.h"
 #include "sdk/ad_manager.h"
+#include "sdk/clipboard_test.h"
 #include "sdk/engine_to_android_message_centre.h"
 #include "sdk/system_info_manager.h"
 
@@ -14,6 +15,7 @@ void RegisterSdk() {
   registry.Register<EngineToAndroidMessageCentre>()
       .Method("CloseAD", &EngineToAndroidMessageCentre::CloseAD, {"type"})
       .Method("PhysicalReturn", &EngineToAndroidMessageCentre::PhysicalReturn, {"type"});
+  registry.Register<ClipboardTest>().Method("Copy", &ClipboardTest::Copy).Method("Paste", &ClipboardTest::Paste);
   core::ApplicationManager::Slots().ad_manager_init = &ADManager::Init;
   engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "SystemInfoManager.Init", &SystemInfoManager::Init);
 }

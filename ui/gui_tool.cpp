@@ -1,5 +1,6 @@
 #include "ui/gui_tool.h"
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_object.h"
@@ -13,6 +14,12 @@ namespace ui {
 engine::EventSystem* GuiTool::CurrentEventSystem() {
   engine::World* world = engine::World::TryCurrent();
   return world ? world->FindComponent<engine::EventSystem>() : nullptr;
+}
+
+engine::Vector2 GuiTool::EnginePointerPosition() {
+  if (engine::Input::TouchCount() > 0) return engine::Input::GetTouch(0).position;
+  const engine::Vector3 mouse = engine::Input::MousePosition();
+  return {mouse.x, mouse.y};
 }
 
 bool GuiTool::IsHitUI() {

@@ -2,8 +2,8 @@
 // GuiTool: hit tests of the pointer against the UI, and sprites loaded through the resource facade onto UI
 // images and 2D sprite renderers.
 //
-// The pointer position (the mouse, or the first touch) comes from the input layer through `PointerPosition`;
-// unfilled, it is the screen's origin.
+// The pointer position comes through `PointerPosition`, which RegisterUITypes fills with the engine's pointer
+// (EnginePointerPosition); unfilled, it is the screen's origin.
 
 #include <functional>
 #include <memory>
@@ -23,6 +23,8 @@ namespace ui {
 class GuiTool {
  public:
   static inline std::function<engine::Vector2()> PointerPosition;
+  // This frame's first touch, or the mouse when no finger is down.
+  static engine::Vector2 EnginePointerPosition();
 
   // Whether the pointer is over any UI element of the current event system.
   static bool IsHitUI();

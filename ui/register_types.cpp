@@ -3,8 +3,10 @@
 #include "core/application_manager.h"
 #include "engine/type_registry.h"
 #include "ui/anim_system.h"
+#include "ui/aspect_ratio_fitter_helper.h"
 #include "ui/camera_fade.h"
 #include "ui/fringe_fade.h"
+#include "ui/gui_tool.h"
 #include "ui/render_manager.h"
 #include "ui/ui_base.h"
 #include "ui/ui_manager.h"
@@ -23,6 +25,8 @@ void RegisterUITypes() {
   registry.Register<CameraFade>();
   registry.Register<AnimSystem>();
   registry.Register<FringeFade>();
+  registry.Register<AspectRatioFitterHelper>();
+  GuiTool::PointerPosition = &GuiTool::EnginePointerPosition;
   RenderManager::RegisterRenderLevelSlot();
   core::ApplicationManager::Slots().ui_manager_init = [] { UIManager::Init(); };
 }

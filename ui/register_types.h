@@ -1,6 +1,6 @@
 #pragma once
-// Registers the window system's component types (so templates can name them) and fills the launch's
-// window-manager slot. Call after res::RegisterResourceTypes().
+// Registers the window system's component types (so templates can name them), points GuiTool's hit tests at
+// the engine's pointer and fills the launch's window-manager slot. Call after res::RegisterResourceTypes().
 
 namespace ui {
 

@@ -146,7 +146,7 @@ std::vector<std::string> UIManager::GetCameraNames() {
   return names;
 }
 
-engine::SceneObject* UIManager::GetCamera(const std::string& key) {
+engine::Camera* UIManager::GetCamera(const std::string& key) {
   return Layers().GetUICameraDataByKey(key).m_camera.Get();
 }
 

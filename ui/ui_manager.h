@@ -52,8 +52,8 @@ class UIManager {
   static engine::EventSystem* GetEventSystem();
 
   static std::vector<std::string> GetCameraNames();
-  // The object carrying the camera of the entry found for the key.
-  static engine::SceneObject* GetCamera(const std::string& key);
+  // The camera of the entry found for the key (null when its object carries none).
+  static engine::Camera* GetCamera(const std::string& key);
   static void ChangeUICamera(UIWindowBase& ui, const std::string& cameraKey);
   static void ResetUICamera(UIWindowBase& ui);
 

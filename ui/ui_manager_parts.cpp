@@ -29,7 +29,8 @@ void UILayerManager::ResolveCameraList() {
     UICameraData& d = UICameraList[i];
     const std::string where = d.m_key + " index : " + std::to_string(i);
     if (!d.m_root) d.m_root = find(d.m_rootPath);
-    if (!d.m_camera) d.m_camera = find(d.m_cameraPath);
+    if (!d.m_camera)
+      if (engine::SceneObject* o = find(d.m_cameraPath)) d.m_camera = o->GetComponent<engine::Camera>();
     const std::string* paths[] = {&d.m_GameUILayerParentPath, &d.m_FixedLayerParentPath,
                                   &d.m_NormalLayerParentPath, &d.m_TopbarLayerParentPath,
                                   &d.m_UpperParentPath,       &d.m_PopUpLayerParentPath};

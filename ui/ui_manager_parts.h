@@ -6,13 +6,15 @@
 //   UIAnimManager   runs the windows' enter and exit animations as routines and finishes the open or close
 //
 // Object templates name the camera entries' objects by path below the manager object; the layer manager
-// resolves them on creation and reports every one that is missing.
+// resolves them on creation (the camera entry to the Camera component of the object at its path) and reports
+// every one that is missing.
 
 #include <array>
 #include <boost/describe/class.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/scene_object.h"
@@ -35,7 +37,7 @@ struct UICameraData {
   std::string m_PopUpLayerParentPath;
 
   engine::Ref<engine::SceneObject> m_root;
-  engine::Ref<engine::SceneObject> m_camera;  // the object that carries the camera drawing these windows
+  engine::Ref<engine::Camera> m_camera;  // the camera of these windows
   // Indexed by UIType: GameUI, Fixed, Normal, TopBar, Upper, PopUp.
   std::array<engine::Ref<engine::SceneObject>, 6> m_layerParents;
 

@@ -191,4 +191,24 @@ TEST_F(SceneFileTest, TemplateInstancesAreDeepCopiesWithTheTemplatesName) {
   EXPECT_EQ(ObjectTemplate::Parse("[1]", &error), nullptr);
 }
 
+TEST_F(SceneFileTest, AComponentListedDisabledIsCreatedButNotEnabled) {
+  std::string error;
+  ASSERT_TRUE(LoadSceneFromText(R"({"objects": [{"name": "O", "components": [
+      {"type": "Settings", "enabled": false, "fields": {"label": "off"}},
+      {"type": "Settings", "enabled": true, "fields": {"label": "on"}},
+      {"type": "Settings", "enabled": "no", "fields": {"label": "bad"}}]}]})", &error));
+  auto* o = world.Find("O");
+  ASSERT_NE(o, nullptr);
+  const auto& list = o->Components();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(trace, (std::vector<std::string>{"O:off", "O:on", "O:bad"}));  // all three were created
+  EXPECT_FALSE(list[0]->IsEnabled());
+  EXPECT_FALSE(list[0]->IsActiveAndEnabled());
+  EXPECT_TRUE(list[1]->IsActiveAndEnabled());
+  // A value that is not a boolean is reported and the component keeps its default, enabled.
+  EXPECT_TRUE(list[2]->IsActiveAndEnabled());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"enabled\" must be true or false"), std::string::npos) << errors[0];
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 #include "core/global_event.h"
 #include "core/timer.h"
 #include "engine/application.h"
+#include "engine/input.h"
 #include "engine/ui_graphic.h"
 #include "resources/render_level.h"
 #include "ui/camera_tool.h"
 #include "ui/fringe_fade.h"
 #include "ui/gui_tool.h"
+#include "ui/register_types.h"
 #include "ui/render_manager.h"
 #include "ui_fixture.h"
 
@@ -147,6 +149,34 @@ TEST_F(ScreenToolsTest, TheHitTestAsksTheEventSystemAtThePointer) {
   EXPECT_TRUE(ui::GuiTool::IsClickSceneObject(&button));
   ui::GuiTool::PointerPosition = [] { return engine::Vector2{10, 10}; };
   EXPECT_FALSE(ui::GuiTool::IsHitUI());
+}
+
+TEST_F(ScreenToolsTest, TheRegisteredHitTestReadsTheEnginesMouseOrFirstTouch) {
+  Templates({});
+  ui::UIManager::Init();
+  auto& button = engine::SceneObject::Create("Hit");
+  button.GetPlacement().SetParent(ui::UIManager::GetUILayerManager()->GetUICameraDataByKey("").LayerParent(ui::UIType::Normal));
+  auto& rect = button.AddComponent<engine::RectTransform>();
+  rect.sizeDelta = {100, 100};
+  button.AddComponent<engine::Image>();
+  ui::RegisterUITypes();
+  engine::Input::Reset();
+  engine::Input::SetTouchMouseEmulation(false);  // keep the mouse apart from the finger
+
+  engine::Input::MoveMouse({960, 540});
+  world->Step(1.0f / 30);
+  EXPECT_TRUE(ui::GuiTool::IsHitUI());
+  EXPECT_TRUE(ui::GuiTool::IsClickSceneObject(&button));
+
+  // A finger down elsewhere: the first touch is the pointer.
+  engine::Input::TouchDown(3, {10, 10});
+  world->Step(1.0f / 30);
+  EXPECT_FALSE(ui::GuiTool::IsHitUI());
+  engine::Input::TouchUp(3, {10, 10});
+  world->Step(1.0f / 30);
+  world->Step(1.0f / 30);
+  EXPECT_TRUE(ui::GuiTool::IsHitUI());  // the finger gone, the mouse again
+  engine::Input::Reset();
 }
 
 }  // namespace

@@ -249,16 +249,38 @@ TEST_F(UIManagerTest, WindowsSitOnTheirLayersNewestInFront) {
 }
 
 TEST_F(UIManagerTest, CameraLookupsTakeTheFirstEntryForAnEmptyKey) {
-  engine::SceneObject* camera = UIManager::GetCamera("");
+  engine::Camera* camera = UIManager::GetCamera("");
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->Name(), "Camera");
   EXPECT_EQ(UIManager::GetCamera("DefaultUI"), camera);
+  // The shipped UI camera answers coordinate questions but never draws: the toolkit draws the canvases, and a
+  // camera of its own would paint over the scene.
+  EXPECT_TRUE(camera->orthographic);
+  EXPECT_EQ(camera->cullingMask, 1 << 5);
+  EXPECT_FALSE(camera->IsEnabled());
+  EXPECT_EQ(engine::Camera::AllCameras().size(), 0u);
   try {
     UIManager::GetCamera("Elsewhere");
     ADD_FAILURE() << "no exception";
   } catch (const engine::Exception& e) {
     EXPECT_STREQ(e.what(), "Dont Find UILayerData by Elsewhere");
   }
+}
+
+TEST_F(UIManagerTest, ACameraEntryWhoseObjectCarriesNoCameraIsReportedMissing) {
+  auto& manager = engine::SceneObject::Create("Manager");
+  engine::SceneObject::Create("Bare").GetPlacement().SetParent(&manager);
+  auto layers = std::make_unique<ui::UILayerManager>();
+  ui::UICameraData entry;
+  entry.m_key = "Side";
+  entry.m_rootPath = "Bare";
+  entry.m_cameraPath = "Bare";
+  layers->UICameraList.push_back(entry);
+  log.Clear();
+  auto& added = static_cast<ui::UILayerManager&>(manager.AddComponent(std::move(layers)));
+  EXPECT_TRUE(log.Contains("UILayerManager :Camera is null!  key : Side index : 0"));
+  EXPECT_FALSE(log.Contains("UILayerManager :Root is null!"));
+  EXPECT_EQ(added.GetUICameraDataByKey("Side").m_camera.Get(), nullptr);
 }
 
 TEST_F(UIManagerTest, AThrowingAnyWindowCallbackDoesNotStopThePerNameOne) {

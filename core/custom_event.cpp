@@ -1,0 +1,14 @@
+#include "core/custom_event.h"
+
+#include "core/input_manager.h"
+#include "engine/input.h"
+
+namespace core {
+
+void CustomEvent::EventTriggerLogic() {
+  if (!engine::Input::GetKeyDown(engine::Key::Digit1)) return;
+  CustomEvent e;
+  InputManager::Dispatch(e);
+}
+
+}  // namespace core
