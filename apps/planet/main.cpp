@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boot_status.h"
+#include "front_end.h"
 #include "core/register_types.h"
 #include "engine/application.h"
 #include "engine/http.h"
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
 
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
+  // The window (when there is one) opens before the first scene, so that its first frame is drawn.
+  std::unique_ptr<planet::FrontEnd> front_end = planet::OpenFrontEnd(world, *options, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "planet: %s\n", error.c_str());
+    return 2;
+  }
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -64,11 +71,12 @@ int main(int argc, char** argv) {
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
 
-  // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
+  // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
   engine::LoopOptions loop;
   loop.max_frames = options->frames;
   loop.fixed_delta = options->frames >= 0;
   std::int64_t frames = engine::RunLoop(world, loop);
+  front_end.reset();
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");

@@ -1,0 +1,43 @@
+#include "front_end.h"
+
+#include "engine/log.h"
+#include "engine/sdl/desktop.h"
+
+namespace planet {
+namespace {
+
+class DesktopFrontEnd final : public FrontEnd {
+ public:
+  explicit DesktopFrontEnd(std::unique_ptr<engine::sdl::Desktop> desktop) : desktop_(std::move(desktop)) {}
+
+ private:
+  std::unique_ptr<engine::sdl::Desktop> desktop_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> OpenFrontEnd(engine::World& world, const Options& options, std::string& error) {
+  if (options.headless) {
+    if (!options.screenshot.empty()) error = "--screenshot needs the window, which --headless turns off";
+    return nullptr;
+  }
+  if (options.frames >= 0 && options.screenshot.empty()) return nullptr;
+  engine::sdl::DesktopOptions d;
+  d.width = options.window_width;
+  d.height = options.window_height;
+  d.screenshot = options.screenshot;
+  d.screenshot_frame = options.frames > 0 ? options.frames : 1;
+  std::string why;
+  auto desktop = engine::sdl::Desktop::Open(world, d, why);
+  if (!desktop) {
+    if (!options.screenshot.empty()) {
+      error = "no screenshot without a window: " + why;
+      return nullptr;
+    }
+    engine::Debug::LogWarning("planet: " + why + "; running headless");
+    return nullptr;
+  }
+  return std::make_unique<DesktopFrontEnd>(std::move(desktop));
+}
+
+}  // namespace planet
