@@ -16,6 +16,8 @@ namespace planet {
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
+  // After the loop: what the front end was asked for and could not do (a screenshot not saved), or empty.
+  virtual std::string Problem() const = 0;
 };
 
 // Null when the game runs headless. Sets `error` (and returns null) only when the options need a window that

@@ -8,10 +8,15 @@ namespace {
 
 class DesktopFrontEnd final : public FrontEnd {
  public:
-  explicit DesktopFrontEnd(std::unique_ptr<engine::sdl::Desktop> desktop) : desktop_(std::move(desktop)) {}
+  DesktopFrontEnd(std::unique_ptr<engine::sdl::Desktop> desktop, bool wants_screenshot)
+      : desktop_(std::move(desktop)), wants_screenshot_(wants_screenshot) {}
+  std::string Problem() const override {
+    return wants_screenshot_ && !desktop_->ScreenshotWritten() ? "the screenshot was not saved" : "";
+  }
 
  private:
   std::unique_ptr<engine::sdl::Desktop> desktop_;
+  bool wants_screenshot_;
 };
 
 }  // namespace
@@ -37,7 +42,7 @@ std::unique_ptr<FrontEnd> OpenFrontEnd(engine::World& world, const Options& opti
     engine::Debug::LogWarning("planet: " + why + "; running headless");
     return nullptr;
   }
-  return std::make_unique<DesktopFrontEnd>(std::move(desktop));
+  return std::make_unique<DesktopFrontEnd>(std::move(desktop), !options.screenshot.empty());
 }
 
 }  // namespace planet

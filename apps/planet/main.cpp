@@ -76,9 +76,14 @@ int main(int argc, char** argv) {
   loop.max_frames = options->frames;
   loop.fixed_delta = options->frames >= 0;
   std::int64_t frames = engine::RunLoop(world, loop);
+  const std::string problem = front_end ? front_end->Problem() : std::string();
   front_end.reset();
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  if (!problem.empty()) {
+    engine::Debug::LogError("planet: " + problem);
+    return 1;
+  }
   return 0;
 }

@@ -1,0 +1,106 @@
+// The game in its window under a (virtual) display: it runs, saves screenshots, and the pixels show what the
+// scene puts where. Run by run_windowed.sh, which supplies the display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine/sdl/image_decode.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using engine::sdl::RgbaImage;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+
+  // Runs the game for `frames` frames in a 540 x 960 window (half the 1080 x 1920 screen); the exit code.
+  int RunGame(const std::string& args, const std::string& shot) {
+    const std::string command = std::string("'") + PLANET_BINARY + "' --window 540x960 --data-root '" +
+                                (dir.Path() / "data").string() + "' --screenshot '" + shot + "' " + args +
+                                " > '" + (dir.Path() / "log.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const {
+    std::ifstream in(dir.Path() / "log.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static RgbaImage Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    auto image = engine::sdl::DecodeImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    EXPECT_TRUE(image) << path << ": " << error;
+    return image ? *image : RgbaImage{};
+  }
+  // The pixel at (x, y) counted from the image's top-left corner.
+  static Rgb At(const RgbaImage& image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+  }
+  static bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
+};
+
+#define EXPECT_COLOR(image, x, y, expected)                                                      \
+  do {                                                                                           \
+    const Rgb got = At(image, x, y);                                                             \
+    EXPECT_TRUE(Near(got, expected)) << "at (" << (x) << ", " << (y) << "): " << got.r << " " << got.g << " " \
+                                     << got.b;                                                   \
+  } while (0)
+
+TEST_F(WindowTest, CanvasElementsLandWhereTheSceneLaysThemOut) {
+  const std::string shot = (dir.Path() / "draw.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene DrawCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0) << Log();
+  EXPECT_NE(Log().find("screenshot of frame 2 saved"), std::string::npos) << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 540);
+  ASSERT_EQ(image.height, 960);
+
+  const Rgb background{26, 26, 77}, red{255, 0, 0}, yellow{255, 255, 0}, blue{0, 0, 255}, green{0, 255, 0};
+  EXPECT_COLOR(image, 270, 300, background);
+  // Bottom-left: the red box, with the later canvas's yellow box over part of it.
+  EXPECT_COLOR(image, 60, 900, red);
+  EXPECT_COLOR(image, 125, 835, yellow);
+  EXPECT_COLOR(image, 190, 770, yellow);
+  EXPECT_COLOR(image, 240, 900, background);
+  // Top-left: the raw image, its texture's top half at the top.
+  EXPECT_COLOR(image, 125, 70, (Rgb{255, 0, 255}));
+  EXPECT_COLOR(image, 125, 180, (Rgb{0, 255, 255}));
+  // Bottom-right: the masked window clips its child at its own right edge.
+  EXPECT_COLOR(image, 370, 780, blue);
+  EXPECT_COLOR(image, 450, 880, green);
+  EXPECT_COLOR(image, 505, 880, background);
+
+  // The Chinese label in the middle leaves white ink, and only there.
+  int ink = 0, stray = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = At(image, x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) (y > 400 && y < 560 && x > 40 && x < 500 ? ink : stray)++;
+    }
+  EXPECT_GT(ink, 2000) << "no CJK text drawn (is fonts-wqy-microhei installed?)";
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(WindowTest, TheGameRunsInItsWindowAndReportsAScreenshotItCouldNotSave) {
+  const std::string shot = (dir.Path() / "game.png").string();
+  ASSERT_EQ(RunGame("--frames 3", shot), 0) << Log();
+  EXPECT_NE(Log().find("desktop: window 540x960"), std::string::npos) << Log();
+  EXPECT_EQ(Load(shot).width, 540);
+
+  // Asked for a screenshot it cannot write, the game says so and fails.
+  EXPECT_EQ(RunGame("--frames 1", (dir.Path() / "no" / "such" / "dir.png").string()), 1);
+  EXPECT_NE(Log().find("the screenshot was not saved"), std::string::npos) << Log();
+}
+
+}  // namespace
