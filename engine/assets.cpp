@@ -54,49 +54,6 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-bool ReadNumber(const json::value& v, float& out) {
-  if (v.is_double()) out = static_cast<float>(v.get_double());
-  else if (v.is_int64()) out = static_cast<float>(v.get_int64());
-  else if (v.is_uint64()) out = static_cast<float>(v.get_uint64());
-  else return false;
-  return true;
-}
-
-std::shared_ptr<Material> ParseMaterial(std::string name, const std::string& text, std::string* error) {
-  auto fail = [&](std::string why) -> std::shared_ptr<Material> {
-    if (error) *error = "material " + name + ": " + why;
-    return nullptr;
-  };
-  std::error_code ec;
-  json::value doc = json::parse(text, ec);
-  if (ec || !doc.is_object()) return fail("not a JSON object");
-  auto material = std::make_shared<Material>(std::move(name));
-  const auto& obj = doc.get_object();
-  if (auto* s = obj.if_contains("shader")) {
-    if (!s->is_string()) return fail("\"shader\" is not a text");
-    material->shader = std::string(s->get_string());
-  }
-  if (auto* f = obj.if_contains("floats")) {
-    if (!f->is_object()) return fail("\"floats\" is not an object");
-    for (const auto& [key, value] : f->get_object()) {
-      float n = 0;
-      if (!ReadNumber(value, n)) return fail("float " + std::string(key) + " is not a number");
-      material->floats[std::string(key)] = n;
-    }
-  }
-  if (auto* v = obj.if_contains("vectors")) {
-    if (!v->is_object()) return fail("\"vectors\" is not an object");
-    for (const auto& [key, value] : v->get_object()) {
-      if (!value.is_array() || value.get_array().size() > 4) return fail("vector " + std::string(key) + " is not [x, y, z, w]");
-      float c[4] = {0, 0, 0, 0};
-      const auto& arr = value.get_array();
-      for (std::size_t i = 0; i < arr.size(); ++i)
-        if (!ReadNumber(arr[i], c[i])) return fail("vector " + std::string(key) + " holds a non-number");
-      material->vectors[std::string(key)] = Vector4{c[0], c[1], c[2], c[3]};
-    }
-  }
-  return material;
-}
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -207,13 +164,6 @@ void Asset::Unload() {
 SceneObject& TemplateAsset::Instantiate(SceneObject* parent) const {
   if (!template_) throw Exception("The template " + Name() + " was unloaded");
   return template_->Instantiate(parent);
-}
-
-std::size_t Material::MemorySize() const {
-  std::size_t size = shader.size();
-  for (const auto& [k, v] : floats) size += k.size() + sizeof(v);
-  for (const auto& [k, v] : vectors) size += k.size() + sizeof(v);
-  return size;
 }
 
 std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> b) {

@@ -187,25 +187,7 @@ class AudioClip final : public Asset {
 // Seconds of sound in a PCM WAV file; empty when the header is not one.
 std::optional<float> ReadWavLength(std::span<const std::uint8_t> bytes);
 
-// A material: a shader name and named values. File form: {"shader": "...", "floats": {"_A": 1},
-// "vectors": {"_B": [x, y, z, w]}}.
-class Material final : public Asset {
- public:
-  static constexpr AssetKind kKind = AssetKind::Material;
-  explicit Material(std::string name) : Asset(std::move(name)) {}
-  AssetKind Kind() const override { return kKind; }
-  std::size_t MemorySize() const override;
-
-  std::string shader;
-  std::map<std::string, float, std::less<>> floats;
-  std::map<std::string, Vector4, std::less<>> vectors;
-
- private:
-  void DropContents() override {
-    floats.clear();
-    vectors.clear();
-  }
-};
+// Materials (class Material) are in engine/material.h, included at the end of this file.
 
 class Shader final : public Asset {
  public:
@@ -256,3 +238,6 @@ class Resources {
 };
 
 }  // namespace engine
+
+// Material derives from Asset, so it comes after it; every includer of this file gets it.
+#include "engine/material.h"  // IWYU pragma: export

@@ -69,6 +69,7 @@ class Component : public Object {
  private:
   friend class World;
   friend class SceneObject;
+  friend struct EngineCallbacks;  // physics and cameras raise the collision and image callbacks
 
   SceneObject* owner_ = nullptr;
   World* world_ = nullptr;

@@ -1,6 +1,8 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
@@ -17,6 +19,10 @@ void RegisterEngineTypes() {
   registry.Register<Animator>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
+  // meshes
+  registry.Register<MeshFilter>();
+  registry.Register<MeshRenderer>();
+  registry.Register<Camera>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();

@@ -1,0 +1,184 @@
+// Meshes: attribute and index checks, normals, bounds, the procedural shapes, and the per-instance copies of the
+// mesh filter.
+
+#include "engine/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../support/log_capture.h"
+#include "engine/log.h"
+#include "engine/mesh_renderer.h"
+#include "engine/scene_file.h"
+#include "engine/register_types.h"
+#include "engine/world.h"
+
+namespace {
+
+using engine::Mesh;
+using engine::Vector3;
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// Two triangles folded along the x axis: one in the floor (area 2), one standing up (area 0.5).
+std::shared_ptr<Mesh> FoldedMesh(bool split) {
+  auto mesh = std::make_shared<Mesh>("Fold");
+  Mesh& m = *mesh;
+  std::vector<Vector3> v = {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  std::vector<std::int32_t> tri = split ? std::vector<std::int32_t>{0, 2, 1, 3, 5, 4}
+                                        : std::vector<std::int32_t>{0, 2, 1, 0, 5, 4};
+  m.SetVertices(v);
+  EXPECT_TRUE(m.SetTriangles(tri));
+  return mesh;
+}
+
+TEST(MeshTest, NormalsAreAreaWeightedAndSplitVerticesKeepTheirOwn) {
+  auto shared_mesh = FoldedMesh(false);
+  Mesh& shared = *shared_mesh;
+  shared.RecalculateNormals();
+  // Floor face: (0,0,2)-(0,0,0) x (2,0,0)-(0,0,0) = (0, 4, 0); wall face: (0,1,0) x (1,0,0) = (0, 0, -1).
+  ExpectNear(shared.Normals()[0], Vector3{0, 4, -1}.Normalized());  // shared corner: weighted 4 : 1
+  ExpectNear(shared.Normals()[2], {0, 1, 0});
+  ExpectNear(shared.Normals()[5], {0, 0, -1});
+  ExpectNear(shared.Normals()[3], {0, 0, 0});  // used by no face
+
+  auto split_mesh = FoldedMesh(true);
+  Mesh& split = *split_mesh;
+  split.RecalculateNormals();
+  ExpectNear(split.Normals()[0], {0, 1, 0});
+  ExpectNear(split.Normals()[3], {0, 0, -1});
+}
+
+TEST(MeshTest, SphereNormalsPointOutwardsAndMatchTheGeneratedOnes) {
+  auto sphere = engine::MakeSphereMesh(2, 3.0f);
+  ASSERT_EQ(sphere->VertexCount(), 10 * 16 + 2);
+  ASSERT_EQ(sphere->TriangleCount(), 20 * 16);
+  std::vector<Vector3> generated(sphere->Normals().begin(), sphere->Normals().end());
+  sphere->RecalculateNormals();
+  for (int i = 0; i < sphere->VertexCount(); ++i) {
+    Vector3 n = sphere->Normals()[i];
+    EXPECT_GT(engine::Dot(n, sphere->Vertices()[i].Normalized()), 0.99f) << i;
+    EXPECT_GT(engine::Dot(n, generated[i]), 0.99f) << i;
+  }
+  ExpectNear(sphere->GetBounds().extents, {3, 3, 3}, 1e-4f);
+  EXPECT_EQ(engine::MakeSphereMesh(6)->VertexCount(), 40962);
+}
+
+TEST(MeshTest, CubeAndQuadFaceOutwards) {
+  for (const auto& mesh : {engine::MakeCubeMesh(2), engine::MakeQuadMesh(2)}) {
+    auto before = std::vector<Vector3>(mesh->Normals().begin(), mesh->Normals().end());
+    mesh->RecalculateNormals();
+    for (int i = 0; i < mesh->VertexCount(); ++i) ExpectNear(mesh->Normals()[i], before[i]);
+  }
+  ExpectNear(engine::MakeQuadMesh()->Normals()[0], {0, 0, -1});  // towards a camera looking along +z
+}
+
+TEST(MeshTest, WritesThatDoNotFitAreRefused) {
+  testing_support::LogCapture log;
+  Mesh m("Bad");
+  m.SetVertices(std::vector<Vector3>(3));
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> indices;
+    engine::MeshTopology topology;
+    int submesh;
+  };
+  const Case cases[] = {
+      {"index past the vertices", {0, 1, 3}, engine::MeshTopology::Triangles, 0},
+      {"negative index", {0, -1, 2}, engine::MeshTopology::Triangles, 0},
+      {"count not a multiple of three", {0, 1}, engine::MeshTopology::Triangles, 0},
+      {"quad count", {0, 1, 2}, engine::MeshTopology::Quads, 0},
+      {"sub-mesh beyond the next", {0, 1, 2}, engine::MeshTopology::Triangles, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(m.SetIndices(c.indices, c.topology, c.submesh)) << c.what;
+    EXPECT_EQ(m.SubMeshCount(), 0) << c.what;
+  }
+  EXPECT_FALSE(m.SetNormals(std::vector<Vector3>(2)));
+  EXPECT_TRUE(m.Normals().empty());
+  EXPECT_FALSE(m.SetUv(2, std::vector<engine::Vector2>(3)));  // channel 2 is 4D
+  EXPECT_EQ(log.Errors().size(), std::size(cases) + 2);
+  EXPECT_THROW(m.GetSubMesh(0), engine::Exception);
+
+  // Shrinking the vertices drops what no longer fits.
+  ASSERT_TRUE(m.SetTriangles(std::vector<std::int32_t>{0, 1, 2}));
+  ASSERT_TRUE(m.SetNormals(std::vector<Vector3>(3)));
+  m.SetVertices(std::vector<Vector3>(2));
+  EXPECT_TRUE(m.Normals().empty());
+  EXPECT_TRUE(m.GetIndices(0).empty());
+  m.RecalculateNormals();  // nothing left to read out of range
+}
+
+TEST(MeshTest, SubMeshesTopologiesVersionsAndClear) {
+  Mesh m("Parts");
+  m.SetVertices(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  auto v0 = m.VertexVersion();
+  ASSERT_TRUE(m.SetTriangles(std::vector<std::int32_t>{0, 1, 2}, 0));
+  ASSERT_TRUE(m.SetIndices(std::vector<std::int32_t>{0, 1, 2, 3}, engine::MeshTopology::Quads, 1));
+  ASSERT_TRUE(m.SetIndices(std::vector<std::int32_t>{0, 1}, engine::MeshTopology::Lines, 2));
+  EXPECT_EQ(m.SubMeshCount(), 3);
+  EXPECT_EQ(m.GetTopology(1), engine::MeshTopology::Quads);
+  EXPECT_EQ(m.GetTriangles(1), (std::vector<std::int32_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(m.Triangles().size(), 9u);  // lines are no triangles
+  EXPECT_EQ(m.VertexVersion(), v0);
+  m.RecalculateNormals();
+  EXPECT_GT(m.VertexVersion(), v0);
+  auto i0 = m.IndexVersion();
+  m.SetSubMeshCount(1);
+  EXPECT_GT(m.IndexVersion(), i0);
+  m.Clear();
+  EXPECT_EQ(m.VertexCount(), 0);
+  EXPECT_EQ(m.SubMeshCount(), 0);
+  EXPECT_EQ(m.Name(), "Parts");
+}
+
+TEST(MeshTest, BuiltinMeshesAreSharedWhileHeld) {
+  auto a = engine::BuiltinMesh("Sphere", 2, 1);
+  auto b = engine::BuiltinMesh("Sphere", 2, 1);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, engine::BuiltinMesh("Sphere", 3, 1));
+  EXPECT_EQ(engine::BuiltinMesh("Teapot"), nullptr);
+}
+
+TEST(MeshFilterTest, OwnMeshIsACopyMadeOnFirstUse) {
+  engine::World world;
+  auto& o = world.CreateObject("Planet");
+  auto& filter = o.AddComponent<engine::MeshFilter>();
+  auto shared = engine::MakeSphereMesh(1);
+  filter.SetSharedMesh(shared);
+  EXPECT_FALSE(filter.HasOwnMesh());
+  const auto own = filter.GetMesh();
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(filter.GetMesh(), own);  // copied once
+  EXPECT_EQ(filter.SharedMesh(), own);
+  std::vector<Vector3> moved(own->Vertices().begin(), own->Vertices().end());
+  moved[0] = {9, 9, 9};
+  own->SetVertices(moved);
+  EXPECT_NE(shared->Vertices()[0], (Vector3{9, 9, 9}));
+}
+
+TEST(MeshFilterTest, TemplatesAskForABuiltinSphereByName) {
+  engine::RegisterEngineTypes();
+  engine::World world;
+  std::string error;
+  auto tmpl = engine::ObjectTemplate::Parse(R"({"name": "Ball", "components": [
+      {"type": "MeshFilter", "fields": {"builtinMesh": "Sphere", "subdivisions": 3, "radius": 2}},
+      {"type": "MeshRenderer"}]})", &error);
+  ASSERT_TRUE(tmpl) << error;
+  auto& a = tmpl->Instantiate();
+  auto& b = tmpl->Instantiate();
+  auto* fa = a.GetComponent<engine::MeshFilter>();
+  ASSERT_TRUE(fa && fa->SharedMesh());
+  EXPECT_EQ(fa->SharedMesh()->VertexCount(), 642);
+  EXPECT_EQ(fa->SharedMesh(), b.GetComponent<engine::MeshFilter>()->SharedMesh());
+  // Dents in one instance's own mesh leave the other alone.
+  EXPECT_NE(fa->GetMesh(), b.GetComponent<engine::MeshFilter>()->SharedMesh());
+}
+
+}  // namespace
