@@ -37,6 +37,7 @@ namespace engine {
 
 class ObjectTemplate;
 class SceneObject;
+struct PcmClip;
 
 enum class AssetKind : std::uint8_t {
   Text = 1,
@@ -178,11 +179,19 @@ class AudioClip final : public Asset {
   std::size_t MemorySize() const override { return bytes_.size(); }
   float Length() const { return length_; }
   const std::string& EncodedBytes() const { return bytes_; }
+  // The decoded samples, decoded on first use and shared by every source playing the clip; null when the
+  // bytes are not a WAV file the engine reads (engine/wav.h) or the clip was unloaded.
+  std::shared_ptr<const PcmClip> Pcm() const;
 
  private:
-  void DropContents() override { std::string().swap(bytes_); }
+  void DropContents() override {
+    std::string().swap(bytes_);
+    pcm_.reset();
+  }
   std::string bytes_;
   float length_;
+  mutable std::shared_ptr<const PcmClip> pcm_;
+  mutable bool pcm_tried_ = false;
 };
 // Seconds of sound in a PCM WAV file; empty when the header is not one.
 std::optional<float> ReadWavLength(std::span<const std::uint8_t> bytes);

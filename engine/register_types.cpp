@@ -1,8 +1,12 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
+<<<<<<< HEAD
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
+=======
+#include "engine/audio_source.h"
+>>>>>>> audiodiag
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
@@ -17,6 +21,7 @@ namespace engine {
 void RegisterEngineTypes() {
   auto& registry = TypeRegistry::Instance();
   registry.Register<Animator>();
+  registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
   registry.Register<Renderer>();
   // meshes
