@@ -1,12 +1,9 @@
 #include "engine/register_types.h"
 
 #include "engine/animator.h"
-<<<<<<< HEAD
+#include "engine/audio_source.h"
 #include "engine/camera.h"
 #include "engine/mesh_renderer.h"
-=======
-#include "engine/audio_source.h"
->>>>>>> audiodiag
 #include "engine/particle_system.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"

@@ -45,6 +45,7 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     error = std::string("the renderer does not start: ") + e.what();
     return nullptr;
   }
+  desktop->UpdateMapping();
   world.RenderHooks().Add<&Desktop::Render>(desktop.get());
   world.EndOfFrameHooks().Add<&Desktop::EndFrame>(desktop.get());
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -63,12 +64,16 @@ Desktop::~Desktop() {
   textures_.reset();
 }
 
-void Desktop::Render() {
+void Desktop::UpdateMapping() {
   int ww = 1, wh = 1;
   window_->Size(ww, wh);
   window_->DrawableSize(target_w_, target_h_);
-  mapping_ = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()), static_cast<float>(ww),
-              static_cast<float>(wh)};
+  mapping_ = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()),
+              static_cast<float>(ww > 0 ? ww : 1), static_cast<float>(wh > 0 ? wh : 1)};
+}
+
+void Desktop::Render() {
+  UpdateMapping();
   glViewport(0, 0, target_w_, target_h_);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1);
@@ -114,9 +119,14 @@ void Desktop::PollEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world_.SetFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world_.SetFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          input_.ReleaseAll();
+          world_.SetFocus(false);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateMapping();
         break;
       default:
+        input_.Feed(e, mapping_);
         break;
     }
   }

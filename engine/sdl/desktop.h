@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/desktop_input.h"
 #include "engine/sdl/screen_mapping.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ class Desktop {
  private:
   Desktop(World& world, const DesktopOptions& options);
   void Render();
+  void UpdateMapping();
   void EndFrame();
   void PollEvents();
   void TakeScreenshot();
@@ -54,6 +56,7 @@ class Desktop {
   std::unique_ptr<Window> window_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<UiRenderer> ui_;
+  DesktopInput input_;
   ScreenMapping mapping_;
   int target_w_ = 1, target_h_ = 1;
   std::int64_t frames_ = 0;
