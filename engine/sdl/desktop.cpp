@@ -3,9 +3,14 @@
 #include <SDL2/SDL.h>
 
 #include "engine/application.h"
+#include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/render_texture.h"
 #include "engine/sdl/gl.h"
 #include "engine/sdl/image_decode.h"
+#include "engine/sdl/render_targets.h"
+#include "engine/sdl/scene_renderer.h"
+#include "engine/sdl/shader_library.h"
 #include "engine/sdl/texture_cache.h"
 #include "engine/sdl/ui_renderer.h"
 #include "engine/sdl/window.h"
@@ -41,13 +46,20 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
       if (!font) Debug::LogWarning("desktop: " + font_error);
     }
     desktop->ui_ = std::make_unique<UiRenderer>(*desktop->textures_, std::move(font));
+    desktop->shaders_ = std::make_unique<ShaderLibrary>();
+    desktop->scene_ = std::make_unique<SceneRenderer>(*desktop->textures_, *desktop->shaders_);
+    desktop->targets_ = std::make_unique<RenderTargets>();
   } catch (const std::exception& e) {
     error = std::string("the renderer does not start: ") + e.what();
     return nullptr;
   }
   desktop->UpdateMapping();
-  world.RenderHooks().Add<&Desktop::Render>(desktop.get());
-  world.EndOfFrameHooks().Add<&Desktop::EndFrame>(desktop.get());
+  Desktop* d = desktop.get();
+  Camera::SetSceneRenderer([d](Camera& camera, RenderTexture& frame) { d->RenderCamera(camera, frame); });
+  Graphics::SetBlitter([d](const RenderTexture* source, RenderTexture* destination, const Material* material) {
+    d->Blit(source, destination, material);
+  });
+  world.EndOfFrameHooks().Add<&Desktop::EndFrame>(d);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Debug::Log("desktop: window " + std::to_string(wo.width) + "x" + std::to_string(wo.height) + ", OpenGL " +
              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + (renderer ? renderer : "?") + ")");
@@ -57,9 +69,13 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
 Desktop::Desktop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
 
 Desktop::~Desktop() {
-  world_.RenderHooks().Remove<&Desktop::Render>(this);
+  Camera::SetSceneRenderer({});
+  Graphics::SetBlitter({});
   world_.EndOfFrameHooks().Remove<&Desktop::EndFrame>(this);
   // GL objects go while their context still exists.
+  targets_.reset();
+  scene_.reset();
+  shaders_.reset();
   ui_.reset();
   textures_.reset();
 }
@@ -72,19 +88,81 @@ void Desktop::UpdateMapping() {
               static_cast<float>(ww > 0 ? ww : 1), static_cast<float>(wh > 0 ? wh : 1)};
 }
 
-void Desktop::Render() {
+void Desktop::BeginFrameIfNeeded() {
+  if (frame_begun_) return;
+  frame_begun_ = true;
   UpdateMapping();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, target_w_, target_h_);
+  glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  ui_->Draw(world_, mapping_.screen_w, mapping_.screen_h, target_w_, target_h_);
+}
+
+void Desktop::RenderCamera(Camera& camera, RenderTexture& frame) {
+  Guarded("desktop: camera " + camera.Name() + ": ", [&] {
+    BeginFrameIfNeeded();
+    FlushPendingFrame();
+    // A camera that draws to the screen draws at the window's own resolution.
+    const RenderTexture* target = camera.TargetTexture().get();
+    const int w = target ? frame.Width() : target_w_, h = target ? frame.Height() : target_h_;
+    GpuTarget& fb = targets_->Get(frame, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.framebuffer.Get());
+    scene_->DrawCamera(world_, camera, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    pending_ = PendingFrame{Ref<RenderTexture>(&frame), Ref<RenderTexture>(camera.TargetTexture().get()), !target};
+  });
+}
+
+void Desktop::Blit(const RenderTexture* source, RenderTexture* destination, const Material* material) {
+  Guarded("desktop: image pass: ", [&] {
+    BeginFrameIfNeeded();
+    if (pending_ && pending_->frame.Get() == source) pending_.reset();
+    GpuTarget* from = targets_->Find(source);
+    if (destination == source && destination) return;  // a texture cannot be read while drawn into
+    int w = target_w_, h = target_h_;
+    if (destination) {
+      GpuTarget& to = targets_->Get(*destination, destination->Width(), destination->Height());
+      glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer.Get());
+      w = to.width;
+      h = to.height;
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    scene_->DrawImagePass(from ? from->color.Get() : 0, w, h, material);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  });
+}
+
+void Desktop::FlushPendingFrame() {
+  if (!pending_) return;
+  PendingFrame p = *pending_;
+  pending_.reset();
+  RenderTexture* frame = p.frame.Get();
+  if (!frame) return;
+  if (p.to_screen) {
+    Blit(frame, nullptr, nullptr);
+  } else if (RenderTexture* destination = p.destination.Get()) {
+    Blit(frame, destination, nullptr);
+  }
 }
 
 void Desktop::EndFrame() {
+  BeginFrameIfNeeded();
+  FlushPendingFrame();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ui_->Draw(world_, mapping_.screen_w, mapping_.screen_h, target_w_, target_h_);
   ++frames_;
   if (!options_.screenshot.empty() && frames_ == options_.screenshot_frame) TakeScreenshot();
   window_->Swap();
+  frame_begun_ = false;
+  // What the game let go of (meshes, render textures, textures) goes from the GPU too, now and then.
+  if (frames_ % 30 == 0) {
+    scene_->Meshes().Prune();
+    targets_->Prune();
+    textures_->Prune();
+  }
   PollEvents();
 }
 

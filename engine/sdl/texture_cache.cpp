@@ -68,3 +68,34 @@ GlTextureRef TextureCache::Get(Source source, std::string_view path) {
 }
 
 }  // namespace engine::sdl
+
+namespace engine::sdl {
+
+GlTextureRef TextureCache::ForAsset(const std::shared_ptr<Asset>& asset) {
+  if (!IsAlive(asset)) return White();
+  AssetEntry& e = by_asset_[asset.get()];
+  if (e.source.lock() != asset) {
+    e = AssetEntry{};
+    e.source = asset;
+    const std::string* bytes = nullptr;
+    if (auto t = AssetCast<Texture2D>(asset)) bytes = &t->EncodedBytes();
+    if (auto s = AssetCast<Sprite>(asset)) bytes = &s->EncodedBytes();
+    std::string error;
+    if (!bytes) {
+      Debug::LogWarning("desktop: \"" + asset->Name() + "\" is not an image; drawn plain");
+    } else if (auto image = DecodeImage({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, error)) {
+      e.texture = UploadRgba(image->width, image->height, image->pixels.data());
+      e.width = image->width;
+      e.height = image->height;
+    } else {
+      Debug::LogWarning("desktop: the image \"" + asset->Name() + "\" is not drawn: " + error);
+    }
+  }
+  return e.texture ? GlTextureRef{e.texture.Get(), e.width, e.height} : White();
+}
+
+void TextureCache::Prune() {
+  std::erase_if(by_asset_, [](const auto& entry) { return entry.second.source.expired(); });
+}
+
+}  // namespace engine::sdl
