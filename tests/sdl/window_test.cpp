@@ -5,10 +5,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 
+#include "engine/application.h"
+#include "engine/camera.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/render_texture.h"
+#include "engine/scene_object.h"
+#include "engine/sdl/desktop.h"
 #include "engine/sdl/image_decode.h"
+#include "engine/world.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -101,6 +110,96 @@ TEST_F(WindowTest, TheGameRunsInItsWindowAndReportsAScreenshotItCouldNotSave) {
   // Asked for a screenshot it cannot write, the game says so and fails.
   EXPECT_EQ(RunGame("--frames 1", (dir.Path() / "no" / "such" / "dir.png").string()), 1);
   EXPECT_NE(Log().find("the screenshot was not saved"), std::string::npos) << Log();
+}
+
+TEST_F(WindowTest, PlanetIsDrawnLitWithItsMarker) {
+  const std::string shot = (dir.Path() / "planet.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene PlanetCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0)
+      << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 540);
+  // The planet covers the centre, in its blue, lit: brighter towards the light (upper right).
+  const Rgb centre = At(image, 270, 480);
+  EXPECT_GT(centre.b, 100);
+  EXPECT_GT(centre.b, centre.r + 50);
+  EXPECT_GT(At(image, 380, 380).b, At(image, 160, 600).b);
+  // The marker: red around the world point (10, 10, -14.1), which the camera sees up and to the right.
+  EXPECT_COLOR(image, 419, 331, (Rgb{255, 0, 0}));
+  // Space around it is the camera's black background.
+  EXPECT_COLOR(image, 10, 10, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(image, 530, 950, (Rgb{0, 0, 0}));
+}
+
+// A camera's image pass through the swirl material, in this process: identity at 0, a turned picture above.
+class SwirlPass : public engine::Component {
+ public:
+  std::shared_ptr<engine::Material> material;
+
+ protected:
+  void OnImageRendered(engine::RenderTexture* source, engine::RenderTexture* destination) override {
+    engine::Graphics::Blit(source, destination, material.get());
+  }
+};
+
+class ImagePassTest : public WindowTest {
+ protected:
+  // One frame of a camera looking at a cube to the right of the view's centre; with the pass when
+  // `rot_scale` is set. The screenshot, read back.
+  RgbaImage Frame(std::optional<float> rot_scale) {
+    engine::Application::ResetForTests();
+    engine::World world;
+    engine::sdl::DesktopOptions options;
+    options.width = 270;
+    options.height = 480;
+    options.hidden = true;
+    options.screenshot = (dir.Path() / "pass.png").string();
+    options.screenshot_frame = 1;
+    std::string error;
+    auto desktop = engine::sdl::Desktop::Open(world, options, error);
+    EXPECT_TRUE(desktop) << error;
+    if (!desktop) return {};
+
+    engine::SceneObject& cam = world.CreateObject("Camera");
+    cam.GetPlacement().SetLocalPosition({0, 0, -10});
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.backgroundColor = {0, 0, 0, 1};
+    if (rot_scale) {
+      auto& pass = cam.AddComponent<SwirlPass>();
+      pass.material = std::make_shared<engine::Material>("Swirl");
+      pass.material->shader = "Hidden/Swirl";
+      pass.material->SetFloat("_RotScale", *rot_scale);
+    }
+    engine::SceneObject& cube = world.CreateObject("Cube");
+    cube.GetPlacement().SetLocalPosition({1.5f, 0, 0});
+    cube.AddComponent<engine::MeshFilter>().builtinMesh = "Cube";
+    auto& renderer = cube.AddComponent<engine::MeshRenderer>();
+    auto material = std::make_shared<engine::Material>("White");
+    material->shader = "Unlit";
+    renderer.SetSharedMaterial(material);
+    world.Step(1.0f / 30);
+    EXPECT_TRUE(desktop->ScreenshotWritten());
+    desktop.reset();
+    return Load(options.screenshot);
+  }
+  static int Differences(const RgbaImage& a, const RgbaImage& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+};
+
+TEST_F(ImagePassTest, SwirlIsTheIdentityAtZeroAndTurnsThePictureAbove) {
+  const RgbaImage plain = Frame(std::nullopt);
+  ASSERT_EQ(plain.width, 270);
+  // The cube is white right of the centre; the left of the centre is background.
+  EXPECT_COLOR(plain, 175, 240, (Rgb{255, 255, 255}));
+  EXPECT_COLOR(plain, 95, 240, (Rgb{0, 0, 0}));
+
+  EXPECT_EQ(Differences(plain, Frame(0.0f)), 0);
+  const RgbaImage turned = Frame(100.0f);
+  EXPECT_GT(Differences(plain, turned), 1000);
+  // The edges hardly move; the centre turns.
+  EXPECT_COLOR(turned, 2, 2, (Rgb{0, 0, 0}));
 }
 
 }  // namespace
