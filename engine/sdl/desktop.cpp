@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/render_texture.h"
+#include "engine/sdl/audio_output.h"
 #include "engine/sdl/gl.h"
 #include "engine/sdl/image_decode.h"
 #include "engine/sdl/render_targets.h"
@@ -53,6 +54,11 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     error = std::string("the renderer does not start: ") + e.what();
     return nullptr;
   }
+  if (options.sound) {
+    std::string why;
+    desktop->audio_ = AudioOutput::Open(why);
+    if (!desktop->audio_) Debug::LogWarning("desktop: " + why + "; the game plays silent");
+  }
   desktop->UpdateMapping();
   Desktop* d = desktop.get();
   Camera::SetSceneRenderer([d](Camera& camera, RenderTexture& frame) { d->RenderCamera(camera, frame); });
@@ -72,6 +78,7 @@ Desktop::~Desktop() {
   Camera::SetSceneRenderer({});
   Graphics::SetBlitter({});
   world_.EndOfFrameHooks().Remove<&Desktop::EndFrame>(this);
+  audio_.reset();
   // GL objects go while their context still exists.
   targets_.reset();
   scene_.reset();
@@ -149,6 +156,7 @@ void Desktop::FlushPendingFrame() {
 }
 
 void Desktop::EndFrame() {
+  if (audio_) audio_->Submit();
   BeginFrameIfNeeded();
   FlushPendingFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

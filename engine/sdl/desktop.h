@@ -3,7 +3,7 @@
 //   cameras         each camera's render step draws the scene into its frame (an off-screen framebuffer);
 //                   the camera's image pass blits it on through a material (the engine's blitter is ours);
 //                   a frame no pass used is copied to the camera's destination as it is
-//   end of frame    the UI canvases, the debug GUI on top, the screenshot when this is the frame asked for,
+//   end of frame    the playing audio sources to the sound device, the UI canvases, the debug GUI on top, the screenshot when this is the frame asked for,
 //                   the buffer swap, then the window's events (close, focus, mouse, touch, keys), which the
 //                   engine's input folds into the next frame
 // The loop itself stays the engine's real-time loop (engine/loop.h): the desktop only adds to its frames.
@@ -29,6 +29,7 @@ class World;
 namespace engine::sdl {
 
 class Window;
+class AudioOutput;
 class TextureCache;
 class UiRenderer;
 class ShaderLibrary;
@@ -38,6 +39,7 @@ class RenderTargets;
 struct DesktopOptions {
   int width = 0, height = 0;     // window size; 0: the engine's screen fitted to the display
   bool hidden = false;           // never show the window (benchmarks); it still renders
+  bool sound = true;             // play the engine's audio sources on the sound device
   std::string screenshot;        // a PNG of frame `screenshot_frame` goes here; empty: none
   std::int64_t screenshot_frame = 1;
 };
@@ -68,6 +70,7 @@ class Desktop {
   World& world_;
   DesktopOptions options_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<ShaderLibrary> shaders_;
