@@ -9,6 +9,7 @@
 #include "engine/sdl/audio_output.h"
 #include "engine/sdl/gl.h"
 #include "engine/sdl/image_decode.h"
+#include "engine/sdl/imgui_gui.h"
 #include "engine/sdl/render_targets.h"
 #include "engine/sdl/scene_renderer.h"
 #include "engine/sdl/shader_library.h"
@@ -41,7 +42,9 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
   try {
     desktop->textures_ = std::make_unique<TextureCache>();
     std::unique_ptr<FontFace> font;
-    if (std::string path = FontFace::FindSystemFont(); !path.empty()) {
+    const std::string font_path = FontFace::FindSystemFont();
+    desktop->gui_ = std::make_unique<DebugGui>(desktop->window_->Handle(), desktop->window_->GlContext(), font_path);
+    if (std::string path = font_path; !path.empty()) {
       std::string font_error;
       font = FontFace::Open(path, font_error);
       if (!font) Debug::LogWarning("desktop: " + font_error);
@@ -80,6 +83,7 @@ Desktop::~Desktop() {
   world_.EndOfFrameHooks().Remove<&Desktop::EndFrame>(this);
   audio_.reset();
   // GL objects go while their context still exists.
+  gui_.reset();
   targets_.reset();
   scene_.reset();
   shaders_.reset();
@@ -99,6 +103,7 @@ void Desktop::BeginFrameIfNeeded() {
   if (frame_begun_) return;
   frame_begun_ = true;
   UpdateMapping();
+  gui_->SetScreen(mapping_.screen_w, mapping_.screen_h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, target_w_, target_h_);
   glDisable(GL_SCISSOR_TEST);
@@ -161,6 +166,7 @@ void Desktop::EndFrame() {
   FlushPendingFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ui_->Draw(world_, mapping_.screen_w, mapping_.screen_h, target_w_, target_h_);
+  gui_->EndFrame();
   ++frames_;
   if (!options_.screenshot.empty() && frames_ == options_.screenshot_frame) TakeScreenshot();
   window_->Swap();
@@ -199,6 +205,7 @@ void Desktop::TakeScreenshot() {
 void Desktop::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (gui_->ProcessEvent(e)) continue;  // over the debug GUI: not the game's
     switch (e.type) {
       case SDL_QUIT:
         Application::Quit();

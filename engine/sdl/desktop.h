@@ -30,6 +30,7 @@ namespace engine::sdl {
 
 class Window;
 class AudioOutput;
+class DebugGui;
 class TextureCache;
 class UiRenderer;
 class ShaderLibrary;
@@ -71,6 +72,7 @@ class Desktop {
   DesktopOptions options_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<DebugGui> gui_;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<ShaderLibrary> shaders_;

@@ -11,6 +11,7 @@
 
 #include "engine/application.h"
 #include "engine/camera.h"
+#include "engine/gui.h"
 #include "engine/material.h"
 #include "engine/mesh_renderer.h"
 #include "engine/render_texture.h"
@@ -200,6 +201,50 @@ TEST_F(ImagePassTest, SwirlIsTheIdentityAtZeroAndTurnsThePictureAbove) {
   EXPECT_GT(Differences(plain, turned), 1000);
   // The edges hardly move; the centre turns.
   EXPECT_COLOR(turned, 2, 2, (Rgb{0, 0, 0}));
+}
+
+// The engine's immediate GUI drawn by ImGui, over the scene, only once a frame although the engine runs
+// several GUI passes.
+class GuiProbe : public engine::Component {
+ public:
+  int calls = 0;
+
+ protected:
+  void OnGuiPass() override {
+    ++calls;
+    engine::Gui::Box({0, 0, 1080, 200}, "控制台");
+    engine::Gui::Button({100, 1500, 400, 200}, "按钮");
+  }
+};
+
+TEST_F(ImagePassTest, ImmediateGuiIsDrawnOverTheScene) {
+  engine::Application::ResetForTests();
+  engine::World world;
+  engine::sdl::DesktopOptions options;
+  options.width = 270;
+  options.height = 480;
+  options.hidden = true;
+  options.screenshot = (dir.Path() / "gui.png").string();
+  std::string error;
+  auto desktop = engine::sdl::Desktop::Open(world, options, error);
+  ASSERT_TRUE(desktop) << error;
+  auto& probe = world.CreateObject("Probe").AddComponent<GuiProbe>();
+  world.Step(1.0f / 30);
+  EXPECT_EQ(probe.calls, world.GuiPassesPerFrame());
+  ASSERT_TRUE(desktop->ScreenshotWritten());
+  desktop.reset();
+  EXPECT_FALSE(engine::Gui::Backend());  // the window took its GUI with it
+
+  const RgbaImage image = Load(options.screenshot);
+  // The button (screen 100..500 x 1500..1700 from the top: a quarter in the window) is ImGui's blue.
+  const Rgb button = At(image, 40, 400);
+  EXPECT_GT(button.b, button.r + 40) << button.r << " " << button.g << " " << button.b;
+  // Away from the GUI the (empty) screen stays black; the box's text leaves ink in the top band.
+  EXPECT_COLOR(image, 200, 300, (Rgb{0, 0, 0}));
+  int ink = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 270; ++x) ink += At(image, x, y).r > 150;
+  EXPECT_GT(ink, 20);
 }
 
 }  // namespace
