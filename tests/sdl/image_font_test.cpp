@@ -36,14 +36,16 @@ TEST(ImageDecode, WritesAndReadsBackPng) {
 
 TEST(ImageDecode, RejectsWhatIsNotAnImage) {
   std::string error;
-  const std::string png_header_only("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33);
+  using namespace std::string_literals;
+  // A PNG signature and header (16 x 16) without any image data after it.
+  const std::string png_header_only = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0"s;
   for (const std::string& bytes : {std::string(), std::string("not an image"), png_header_only}) {
     error.clear();
     EXPECT_FALSE(DecodeImage(Bytes(bytes), error));
     EXPECT_FALSE(error.empty());
   }
   // A header that claims a huge image is refused before any pixel is decoded.
-  const std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x10\x00\x00\x00\x10\x00\x00\x08\x06\0\0\0", 33);
+  const std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x10\x00\x00\x00\x10\x00\x00\x08\x06\0\0\0"s;
   EXPECT_FALSE(DecodeImage(Bytes(huge), error));
 }
 
