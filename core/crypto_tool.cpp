@@ -1,29 +1,13 @@
 #include "core/crypto_tool.h"
 
 #include <openssl/crypto.h>
-#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <climits>
 
+#include "platform/openssl_error.h"
+
 namespace core {
-
-namespace {
-
-std::string OpenSslError(const char* what) {
-  std::string text = what;
-  unsigned long code = ERR_get_error();
-  if (code != 0) {
-    char buffer[256];
-    ERR_error_string_n(code, buffer, sizeof buffer);
-    text += ": ";
-    text += buffer;
-  }
-  ERR_clear_error();
-  return text;
-}
-
-}  // namespace
 
 struct CryptoTool::Context {
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -36,7 +20,7 @@ CryptoTool::CryptoTool(std::string_view pw, std::string_view salt) {
   if (PKCS5_PBKDF2_HMAC_SHA1(pw.data(), static_cast<int>(pw.size()), reinterpret_cast<const unsigned char*>(salt.data()),
                              static_cast<int>(salt.size()), kIterations, static_cast<int>(derived.size()),
                              derived.data()) != 1) {
-    throw CryptoError(OpenSslError("key derivation failed"));
+    throw CryptoError(platform::OpenSslErrorText("key derivation failed"));
   }
   key_.assign(derived.begin(), derived.begin() + kKeyLength);
   iv_.assign(derived.begin() + kKeyLength, derived.end());
@@ -64,7 +48,7 @@ CryptoTool::Context& CryptoTool::Transform(bool encrypt) {
     current = std::make_unique<Context>();
     if (current->ctx == nullptr) {
       current.reset();
-      throw CryptoError(OpenSslError("cannot make a cipher context"));
+      throw CryptoError(platform::OpenSslErrorText("cannot make a cipher context"));
     }
   }
   return *current;
@@ -75,17 +59,17 @@ std::vector<std::uint8_t> CryptoTool::Run(std::span<const std::uint8_t> bytes, b
   Context& transform = Transform(encrypt);
   // Re-arming with key and IV resets the context: every call starts from the same IV.
   if (EVP_CipherInit_ex(transform.ctx, EVP_aes_256_cbc(), nullptr, key_.data(), iv_.data(), encrypt ? 1 : 0) != 1) {
-    throw CryptoError(OpenSslError("cipher set-up failed"));
+    throw CryptoError(platform::OpenSslErrorText("cipher set-up failed"));
   }
   std::vector<std::uint8_t> out(bytes.size() + kIvLength);
   int written = 0;
   if (!bytes.empty() &&
       EVP_CipherUpdate(transform.ctx, out.data(), &written, bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw CryptoError(OpenSslError(encrypt ? "encryption failed" : "decryption failed"));
+    throw CryptoError(platform::OpenSslErrorText(encrypt ? "encryption failed" : "decryption failed"));
   }
   int last = 0;
   if (EVP_CipherFinal_ex(transform.ctx, out.data() + written, &last) != 1) {
-    throw CryptoError(OpenSslError(encrypt ? "encryption failed" : "Padding is invalid and cannot be removed"));
+    throw CryptoError(platform::OpenSslErrorText(encrypt ? "encryption failed" : "Padding is invalid and cannot be removed"));
   }
   out.resize(static_cast<std::size_t>(written + last));
   return out;

@@ -2,54 +2,89 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace core {
 
-std::string GeneralFloatText(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  if (value == 0) return std::signbit(value) ? "-0" : "0";
+namespace {
 
-  // Shortest round-trip digits in scientific form: "-d.dddde+XX".
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  const bool negative = text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  const std::size_t e = text.find('e');
+// Shortest scientific digits of a number: sign, the digits without the point, the decimal exponent.
+struct Digits {
+  bool negative = false;
   std::string digits;
-  for (char c : text.substr(0, e))
-    if (c != '.') digits += c;
   int exponent = 0;
-  std::string_view exp_text = text.substr(e + 1);
-  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+};
 
-  std::string out = negative ? "-" : "";
-  if (exponent > -5 && exponent < 7) {
-    const int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-point), '0');
-      out += digits;
-    } else if (static_cast<std::size_t>(point) >= digits.size()) {
-      out += digits;
-      out.append(static_cast<std::size_t>(point) - digits.size(), '0');
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(point));
-      out += '.';
-      out += digits.substr(static_cast<std::size_t>(point));
-    }
-    return out;
+template <class F>
+Digits ShortestDigits(F value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  (void)ec;  // 64 bytes always suffice
+  Digits d;
+  const char* p = buf;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
   }
-  out += digits.substr(0, 1);
-  if (digits.size() > 1) out += "." + digits.substr(1);
-  out += exponent < 0 ? "E-" : "E+";
-  std::string magnitude = std::to_string(std::abs(exponent));
-  if (magnitude.size() < 2) magnitude.insert(0, "0");
-  return out + magnitude;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p != '.') d.digits += *p;
+  }
+  if (p < end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, d.exponent);
+  return d;
+}
+
+template <class F>
+void AppendGeneralOf(std::string& out, F value, int precision) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
+  Digits d = ShortestDigits(value);
+  if (d.negative) out += '-';
+  const int n = static_cast<int>(d.digits.size());
+  if (d.exponent > -5 && d.exponent < precision) {
+    if (d.exponent >= 0) {
+      const int whole = d.exponent + 1;
+      if (n <= whole) {
+        out += d.digits;
+        out.append(static_cast<std::size_t>(whole - n), '0');
+      } else {
+        out.append(d.digits, 0, static_cast<std::size_t>(whole));
+        out += '.';
+        out.append(d.digits, static_cast<std::size_t>(whole));
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+      out += d.digits;
+    }
+    return;
+  }
+  out += d.digits[0];
+  if (n > 1) {
+    out += '.';
+    out.append(d.digits, 1);
+  }
+  out += 'E';
+  out += d.exponent < 0 ? '-' : '+';
+  const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+}
+
+}  // namespace
+
+void AppendGeneralNumber(std::string& out, float value) { AppendGeneralOf(out, value, 7); }
+void AppendGeneralNumber(std::string& out, double value) { AppendGeneralOf(out, value, 15); }
+
+std::string GeneralFloatText(float value) {
+  std::string out;
+  AppendGeneralNumber(out, value);
+  return out;
 }
 
 }  // namespace core

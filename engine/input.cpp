@@ -52,6 +52,10 @@ struct State {
   // Switches.
   bool mouse_touch = true;
   bool touch_mouse = true;
+  // The world and frame last checked for the sampling hook (see Fresh).
+  const World* checked_world = nullptr;
+  std::int64_t checked_frame = -1;
+  Vector2 fed_mouse{};  // the pointer as last given to the UI
 };
 
 State& S() {
@@ -72,8 +76,21 @@ Contact* FindLive(int id, bool emulated) {
   return nullptr;
 }
 
+// Readers and feeders make sure the current world samples input: a world made after the last one that did
+// starts from nothing held, instead of reading what the old world left behind. Checked once a frame.
+void Fresh() {
+  World* w = World::TryCurrent();
+  if (!w) return;
+  auto& s = S();
+  const std::int64_t frame = Time::FrameCount();
+  if (s.checked_world == w && s.checked_frame == frame) return;
+  Input::Install(*w);
+  s.checked_world = w;
+  s.checked_frame = frame;
+}
+
 void Enqueue(Event e) {
-  if (World* w = World::TryCurrent()) Input::Install(*w);
+  Fresh();
   S().pending.push_back(e);
 }
 
@@ -224,11 +241,17 @@ void BuildTouches() {
 void FeedUi() {
   World* world = World::TryCurrent();
   if (!world) return;
+  auto& s = S();
+  if (s.touches.empty()) {
+    const bool moved = s.mouse.x != s.fed_mouse.x || s.mouse.y != s.fed_mouse.y;
+    const bool wheel = s.scroll.x != 0 || s.scroll.y != 0;
+    if (!moved && !wheel && !s.button_held[0] && !s.button_up[0]) return;  // nothing for the UI to hear
+  }
   EventSystem* events = world->FindComponent<EventSystem>();
   if (!events) return;
-  auto& s = S();
   Vector2 scroll = s.scroll;
   if (s.touches.empty()) {
+    s.fed_mouse = s.mouse;
     events->Process(PointerSample{-1, s.mouse, s.button_held[0], scroll});
     return;
   }
@@ -258,26 +281,32 @@ std::string_view KeyName(Key key) { return kKeyNames[KeyIndex(key)]; }
 
 // ---- reading ----
 
-bool Input::GetKey(Key key) { return key != Key::None && S().held[KeyIndex(key)]; }
-bool Input::GetKeyDown(Key key) { return key != Key::None && S().down[KeyIndex(key)]; }
-bool Input::GetKeyUp(Key key) { return key != Key::None && S().up[KeyIndex(key)]; }
-bool Input::AnyKey() { return S().held.any() || std::ranges::any_of(S().button_held, [](bool b) { return b; }); }
-bool Input::AnyKeyDown() { return S().down.any() || std::ranges::any_of(S().button_down, [](bool b) { return b; }); }
+// Every reader starts with Fresh(), through R().
+static State& R() {
+  Fresh();
+  return S();
+}
 
-bool Input::GetMouseButton(int b) { return ValidButton(b) && S().button_held[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().button_down[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().button_up[b]; }
-Vector3 Input::MousePosition() { return {S().mouse.x, S().mouse.y, 0}; }
-Vector2 Input::MouseScrollDelta() { return S().scroll; }
+bool Input::GetKey(Key key) { return key != Key::None && R().held[KeyIndex(key)]; }
+bool Input::GetKeyDown(Key key) { return key != Key::None && R().down[KeyIndex(key)]; }
+bool Input::GetKeyUp(Key key) { return key != Key::None && R().up[KeyIndex(key)]; }
+bool Input::AnyKey() { return R().held.any() || std::ranges::any_of(S().button_held, [](bool b) { return b; }); }
+bool Input::AnyKeyDown() { return R().down.any() || std::ranges::any_of(S().button_down, [](bool b) { return b; }); }
 
-int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+bool Input::GetMouseButton(int b) { return ValidButton(b) && R().button_held[b]; }
+bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && R().button_down[b]; }
+bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && R().button_up[b]; }
+Vector3 Input::MousePosition() { return {R().mouse.x, S().mouse.y, 0}; }
+Vector2 Input::MouseScrollDelta() { return R().scroll; }
+
+int Input::TouchCount() { return static_cast<int>(R().touches.size()); }
 const Touch& Input::GetTouch(int index) {
-  const auto& t = S().touches;
+  const auto& t = R().touches;
   if (index < 0 || static_cast<std::size_t>(index) >= t.size())
     throw Exception("Index out of bounds: touch " + std::to_string(index) + " of " + std::to_string(t.size()));
   return t[static_cast<std::size_t>(index)];
 }
-std::span<const Touch> Input::Touches() { return S().touches; }
+std::span<const Touch> Input::Touches() { return R().touches; }
 
 bool Input::MouseTouchEmulation() { return S().mouse_touch; }
 void Input::SetMouseTouchEmulation(bool on) { S().mouse_touch = on; }
@@ -286,11 +315,22 @@ void Input::SetTouchMouseEmulation(bool on) { S().touch_mouse = on; }
 
 // ---- feeding ----
 
-void Input::PressKey(Key key) { Enqueue({Event::Kind::KeyPress, static_cast<int>(key)}); }
-void Input::ReleaseKey(Key key) { Enqueue({Event::Kind::KeyRelease, static_cast<int>(key)}); }
+// Keys and buttons outside the known ones (a number read from a script) are dropped here, at the door.
+static bool ValidKey(Key key) { return key != Key::None && static_cast<std::size_t>(key) < kKeyCount; }
+
+void Input::PressKey(Key key) {
+  if (ValidKey(key)) Enqueue({Event::Kind::KeyPress, static_cast<int>(key)});
+}
+void Input::ReleaseKey(Key key) {
+  if (ValidKey(key)) Enqueue({Event::Kind::KeyRelease, static_cast<int>(key)});
+}
 void Input::MoveMouse(Vector2 p) { Enqueue({Event::Kind::Move, 0, p}); }
-void Input::PressMouse(MouseButton b) { Enqueue({Event::Kind::Press, static_cast<int>(b)}); }
-void Input::ReleaseMouse(MouseButton b) { Enqueue({Event::Kind::Release, static_cast<int>(b)}); }
+void Input::PressMouse(MouseButton b) {
+  if (ValidButton(static_cast<int>(b))) Enqueue({Event::Kind::Press, static_cast<int>(b)});
+}
+void Input::ReleaseMouse(MouseButton b) {
+  if (ValidButton(static_cast<int>(b))) Enqueue({Event::Kind::Release, static_cast<int>(b)});
+}
 void Input::ScrollMouse(Vector2 delta) { Enqueue({Event::Kind::Scroll, 0, delta}); }
 void Input::TouchDown(int id, Vector2 p) { Enqueue({Event::Kind::Down, id, p}); }
 void Input::TouchMove(int id, Vector2 p) { Enqueue({Event::Kind::Drag, id, p}); }
@@ -298,12 +338,12 @@ void Input::TouchUp(int id, Vector2 p) { Enqueue({Event::Kind::Up, id, p}); }
 void Input::TouchCancel(int id) { Enqueue({Event::Kind::Cancel, id}); }
 
 void Input::InjectTouches(std::vector<Touch> touches) {
-  if (World* w = World::TryCurrent()) Install(*w);
+  Fresh();
   S().injected = std::move(touches);
 }
 
 void Input::ReleaseAll() {
-  auto& s = S();
+  auto& s = R();
   for (std::size_t k = 1; k < kKeyCount; ++k)
     if (s.held[k]) Enqueue({Event::Kind::KeyRelease, static_cast<int>(k)});
   for (int b = 0; b < kButtons; ++b)

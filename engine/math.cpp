@@ -90,6 +90,37 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   return q.Normalized();
 }
 
+Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+  Vector3 f = from.Normalized(), t = to.Normalized();
+  if (f.SqrMagnitude() == 0 || t.SqrMagnitude() == 0) return Identity();
+  float d = Dot(f, t);
+  if (d < -0.999999f) {
+    // Opposite: half a turn about any axis at right angles to `from`.
+    Vector3 axis = Cross(Vector3::Right(), f);
+    if (axis.SqrMagnitude() < 1e-6f) axis = Cross(Vector3::Up(), f);
+    return AngleAxis(180, axis.Normalized());
+  }
+  Vector3 c = Cross(f, t);
+  return Quaternion{c.x, c.y, c.z, 1 + d}.Normalized();
+}
+
+Vector3 Slerp(Vector3 a, Vector3 b, float t) {
+  float la = a.Magnitude(), lb = b.Magnitude();
+  float length = la + (lb - la) * t;
+  if (la < 1e-6f || lb < 1e-6f) return Lerp(a, b, t);
+  Vector3 ua = a / la, ub = b / lb;
+  float d = std::clamp(Dot(ua, ub), -1.0f, 1.0f);
+  float angle = std::acos(d);
+  if (angle < 1e-5f) return Lerp(a, b, t);
+  Vector3 axis = Cross(ua, ub);
+  if (axis.SqrMagnitude() < 1e-12f) {  // opposite: any axis at right angles will do
+    axis = Cross(Vector3::Right(), ua);
+    if (axis.SqrMagnitude() < 1e-6f) axis = Cross(Vector3::Up(), ua);
+  }
+  Vector3 dir = Quaternion::AngleAxis(angle * t * kRad2Deg, axis.Normalized()) * ua;
+  return dir * length;
+}
+
 Quaternion Slerp(Quaternion a, Quaternion b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   float cosom = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

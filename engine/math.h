@@ -81,6 +81,8 @@ struct Quaternion {
   static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
   // The rotation that turns +z to `forward` with +y as near `up` as possible.
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
+  // The shortest rotation that turns direction `from` to direction `to` (identity for a zero vector).
+  static Quaternion FromToRotation(Vector3 from, Vector3 to);
 
   Vector3 EulerAngles() const;  // degrees in [0, 360)
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
@@ -90,6 +92,8 @@ struct Quaternion {
 Quaternion operator*(const Quaternion& a, const Quaternion& b);
 Vector3 operator*(const Quaternion& q, Vector3 v);
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
+// Directions turned along the great arc between a and b, lengths blended linearly; t is not clamped.
+Vector3 Slerp(Vector3 a, Vector3 b, float t);
 float Angle(Quaternion a, Quaternion b);  // degrees
 
 BOOST_DESCRIBE_STRUCT(Vector2, (), (x, y))

@@ -59,11 +59,15 @@ void ParticleSystem::Clear(bool withChildren) {
   ForTree(withChildren, [](ParticleSystem& ps) { ps.particles_.clear(); });
 }
 
-void ParticleSystem::Add(int count) {
+void ParticleSystem::Add(int count, const EmitParams& params) {
   int room = std::max(0, maxParticles - ParticleCount());
   int n = std::min(count, room);
   if (n <= 0) return;
-  particles_.insert(particles_.end(), static_cast<std::size_t>(n), std::max(startLifetime, 0.0f));
+  Particle p;
+  p.remaining = std::max(startLifetime, 0.0f);
+  p.position = params.position ? *params.position : GetPlacement().Position();
+  p.rotation3D = params.rotation3D ? *params.rotation3D : Vector3{};
+  particles_.insert(particles_.end(), static_cast<std::size_t>(n), p);
   emitted_ += n;
 }
 
@@ -71,10 +75,14 @@ void ParticleSystem::Emit(int count) {
   if (count > 0) Add(count);
 }
 
+void ParticleSystem::Emit(const EmitParams& params, int count) {
+  if (count > 0) Add(count, params);
+}
+
 void ParticleSystem::Simulate(float seconds) {
   if (state_ == State::Paused || !(seconds > 0)) return;
-  for (float& life : particles_) life -= seconds;
-  std::erase_if(particles_, [](float life) { return life <= 0; });
+  for (Particle& p : particles_) p.remaining -= seconds;
+  std::erase_if(particles_, [](const Particle& p) { return p.remaining <= 0; });
   if (state_ != State::Playing) return;
 
   float step = seconds;

@@ -14,11 +14,27 @@
 
 #include <boost/describe/class.hpp>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace engine {
+
+// What one Emit call sets on the particles it makes; unset values come from the system (its object's position,
+// no rotation).
+struct EmitParams {
+  std::optional<Vector3> position;    // world space
+  std::optional<Vector3> rotation3D;  // Euler degrees
+};
+
+// A living particle, as a renderer needs it.
+struct Particle {
+  float remaining = 0;  // seconds of life left
+  Vector3 position{};
+  Vector3 rotation3D{};
+};
 
 class ParticleSystem : public Component {
  public:
@@ -36,6 +52,7 @@ class ParticleSystem : public Component {
   void Pause(bool withChildren = true);
   // Adds `count` particles now (up to maxParticles); a count that is not positive adds none.
   void Emit(int count);
+  void Emit(const EmitParams& params, int count);
   void Clear(bool withChildren = true);
 
   bool IsPlaying() const { return state_ == State::Playing; }
@@ -45,6 +62,7 @@ class ParticleSystem : public Component {
   // Living particles; particles emitted in all (for tests and tools).
   int ParticleCount() const { return static_cast<int>(particles_.size()); }
   std::int64_t EmittedCount() const { return emitted_; }
+  const std::vector<Particle>& Particles() const { return particles_; }
   float Time() const { return time_; }  // seconds into the current cycle
 
   // Moves the system on by `seconds` (the frame callback does this with scaled time).
@@ -62,14 +80,14 @@ class ParticleSystem : public Component {
   enum class State { Stopped, Playing, Paused };
   template <class Fn>
   void ForTree(bool withChildren, Fn&& fn);
-  void Add(int count);
+  void Add(int count, const EmitParams& params = {});
 
   State state_ = State::Stopped;
   bool cycle_done_ = false;  // a non-looping cycle has run out
   float time_ = 0;
   float emit_carry_ = 0;     // fraction of a particle owed by the emission rate
   std::int64_t emitted_ = 0;
-  std::vector<float> particles_;  // remaining lifetime of each living particle
+  std::vector<Particle> particles_;
 };
 
 }  // namespace engine

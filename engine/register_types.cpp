@@ -3,8 +3,10 @@
 #include "engine/animator.h"
 #include "engine/audio_source.h"
 #include "engine/camera.h"
+#include "engine/line_renderer.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particle_system.h"
+#include "engine/physics.h"
 #include "engine/rect_transform.h"
 #include "engine/renderer.h"
 #include "engine/type_registry.h"
@@ -20,11 +22,19 @@ void RegisterEngineTypes() {
   registry.Register<Animator>();
   registry.Register<AudioSource>();
   registry.Register<ParticleSystem>();
+  registry.Register<LineRenderer>();
+  registry.Register<TrailRenderer>();
   registry.Register<Renderer>();
   // meshes
   registry.Register<MeshFilter>();
   registry.Register<MeshRenderer>();
   registry.Register<Camera>();
+  // physics
+  registry.Register<Rigidbody>();
+  registry.Register<Collider>();
+  registry.Register<SphereCollider>();
+  registry.Register<BoxCollider>();
+  registry.Register<MeshCollider>();
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();

@@ -9,21 +9,10 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/openssl_error.h"
+
 namespace peernet::crypto {
 namespace {
-
-std::string OpenSslError(std::string_view what) {
-  std::string text(what);
-  unsigned long code = ERR_get_error();
-  if (code != 0) {
-    char buf[256];
-    ERR_error_string_n(code, buf, sizeof buf);
-    text += ": ";
-    text += buf;
-  }
-  ERR_clear_error();
-  return text;
-}
 
 // The providers and the fetched RC4 cipher, made once for the whole process and kept until exit.
 struct Providers {
@@ -52,7 +41,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 CipherCtx NewCtx() {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) throw std::runtime_error(OpenSslError("EVP_CIPHER_CTX_new"));
+  if (!ctx) throw std::runtime_error(platform::OpenSslErrorText("EVP_CIPHER_CTX_new"));
   return ctx;
 }
 
@@ -61,7 +50,7 @@ Bytes RunCipher(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> in, std::size
   int n1 = 0, n2 = 0;
   if (EVP_CipherUpdate(ctx, out.data(), &n1, in.data(), static_cast<int>(in.size())) != 1 ||
       EVP_CipherFinal_ex(ctx, out.data() + n1, &n2) != 1) {
-    throw std::runtime_error(OpenSslError(what));
+    throw std::runtime_error(platform::OpenSslErrorText(what));
   }
   out.resize(static_cast<std::size_t>(n1 + n2));
   return out;
@@ -75,7 +64,7 @@ Bytes Aes(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv, s
   Loaded();
   CipherCtx ctx = NewCtx();
   if (EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_cbc(), key.data(), iv.data(), encrypt, nullptr) != 1)
-    throw std::runtime_error(OpenSslError("AES init"));
+    throw std::runtime_error(platform::OpenSslErrorText("AES init"));
   return RunCipher(ctx.get(), in, 16, encrypt ? "AES encrypt" : "AES decrypt");
 }
 
@@ -102,7 +91,7 @@ Bytes Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data)
   if (EVP_CipherInit_ex2(ctx.get(), p.rc4, nullptr, nullptr, 1, nullptr) != 1 ||
       EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(key.size())) != 1 ||
       EVP_CipherInit_ex2(ctx.get(), nullptr, key.data(), nullptr, 1, nullptr) != 1) {
-    throw std::runtime_error(OpenSslError("RC4 init"));
+    throw std::runtime_error(platform::OpenSslErrorText("RC4 init"));
   }
   return RunCipher(ctx.get(), data, 0, "RC4");
 }
@@ -122,13 +111,13 @@ std::array<std::uint8_t, 16> Md5(std::span<const std::uint8_t> data) {
   std::array<std::uint8_t, 16> digest{};
   unsigned int n = 0;
   if (EVP_Digest(data.data(), data.size(), digest.data(), &n, EVP_md5(), nullptr) != 1 || n != 16)
-    throw std::runtime_error(OpenSslError("MD5"));
+    throw std::runtime_error(platform::OpenSslErrorText("MD5"));
   return digest;
 }
 
 Bytes RandomBytes(std::size_t n) {
   Bytes out(n);
-  if (n > 0 && RAND_bytes(out.data(), static_cast<int>(n)) != 1) throw std::runtime_error(OpenSslError("RAND_bytes"));
+  if (n > 0 && RAND_bytes(out.data(), static_cast<int>(n)) != 1) throw std::runtime_error(platform::OpenSslErrorText("RAND_bytes"));
   return out;
 }
 

@@ -34,6 +34,19 @@ bool HotUpdateRecord::GetBool(std::string_view key, bool defaultValue) {
   return it == s.bools.end() ? defaultValue : it->second;
 }
 
+void HotUpdateRecord::Save(const Changes& changes) {
+  auto& s = TheState();
+  if (s.backing.save) return s.backing.save(changes);
+  for (const auto& [key, value] : changes.strings) s.strings[key] = value;
+  for (const auto& [key, value] : changes.bools) s.bools[key] = value;
+}
+
+void HotUpdateRecord::CleanRecord() {
+  auto& s = TheState();
+  if (s.backing.clean) return s.backing.clean();
+  Clear();
+}
+
 void HotUpdateRecord::Set(std::string_view key, std::string value) { TheState().strings[std::string(key)] = std::move(value); }
 void HotUpdateRecord::SetBool(std::string_view key, bool value) { TheState().bools[std::string(key)] = value; }
 

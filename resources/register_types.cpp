@@ -7,6 +7,7 @@
 #include "core/text_source.h"
 #include "engine/type_registry.h"
 #include "engine/log.h"
+#include "resources/hot_update_manager.h"
 #include "resources/hot_update_record.h"
 #include "resources/pool_object.h"
 #include "resources/resource_manager.h"
@@ -36,6 +37,16 @@ HotUpdateRecord::Backing RecordBacking() {
       return defaultValue;
     }
   };
+  // One file write for all keys; the cached table changes only once the file holds them.
+  backing.save = [name](const HotUpdateRecord::Changes& changes) {
+    auto table = core::RecordManager::GetData(name);
+    core::RecordTable next = *table;
+    for (const auto& [key, value] : changes.strings) next.SetRecord(key, value);
+    for (const auto& [key, value] : changes.bools) next.SetRecord(key, value);
+    core::RecordManager::SaveData(name, next);
+    *table = std::move(next);
+  };
+  backing.clean = [name] { core::RecordManager::CleanRecord(name); };
   return backing;
 }
 
@@ -53,6 +64,7 @@ void RegisterResourceTypes() {
     ResourceManager::Initialize(useAssetsBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
     core::TextSource::Set(std::make_shared<ResourceTextSource>());
   };
+  core::ApplicationManager::Slots().hot_update_version = [] { return HotUpdateManager::GetHotUpdateVersion(); };
 }
 
 }  // namespace res

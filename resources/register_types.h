@@ -1,7 +1,7 @@
 #pragma once
 // Registers the resource layer's component types, backs the hot-update record with the core's records and fills
-// the launch's resource slot, so that the entry object initialises the facade and the core reads its packaged
-// texts through it. Call after core::RegisterCoreTypes().
+// the launch's resource and hot-update-version slots, so that the entry object initialises the facade, the core
+// reads its packaged texts through it and the application version carries the content version. Call after core::RegisterCoreTypes().
 
 namespace res {
 

@@ -7,6 +7,7 @@
 
 #include "boot_status.h"
 #include "front_end.h"
+#include "hot_update_start.h"
 #include "core/register_types.h"
 #include "engine/application.h"
 #include "engine/http.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
+  if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
   engine::LoopOptions loop;

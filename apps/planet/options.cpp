@@ -20,7 +20,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE] [--screenshot FILE] [--window WxH]\n"
+         "              [--android FILE] [--hot-update URL] [--screenshot FILE] [--window WxH]\n"
          "  --headless       run without a window (the default where no display is available, and with\n"
          "                   --frames unless a screenshot is asked for)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
@@ -29,7 +29,8 @@ const char* Usage() {
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
          "  --data-root DIR  where preferences, records and logs are written\n"
          "  --assets DIR     the packaged content folder\n"
-         "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n";
+         "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
+         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -72,6 +73,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--assets"    ? o.assets
        : a == "--android"   ? o.android
                             : o.screenshot) = std::string(*v);
+    } else if (a == "--hot-update") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.hot_update = std::string(*v);
     } else {
       error = "unknown argument \"" + std::string(a) + "\"";
       return std::nullopt;

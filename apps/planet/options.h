@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;    // a PNG of the last frame goes here (needs the window)
   int window_width = 0;      // the window's size; 0: fitted to the display
   int window_height = 0;
+  std::string hot_update;    // the hot-update server's base URL; empty: no hot update
   bool help = false;
 };
 

@@ -62,6 +62,15 @@ TEST_F(InputTest, KeyNamesRoundTripAndUnknownNamesAreNone) {
   EXPECT_EQ(engine::KeyFromName("NoSuchKey"), Key::None);
   EXPECT_FALSE(Input::GetKey(Key::None));
   EXPECT_FALSE(Input::GetKeyDown(static_cast<Key>(9999)));  // out of range reads as not pressed
+
+  // Codes outside the known keys and buttons are dropped, not written anywhere.
+  Input::PressKey(static_cast<Key>(9999));
+  Input::PressKey(Key::None);
+  Input::PressMouse(static_cast<MouseButton>(7));
+  Frame();
+  EXPECT_FALSE(Input::AnyKey());
+  EXPECT_FALSE(Input::AnyKeyDown());
+  EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(InputTest, MouseDragBecomesFingerZeroWithPhasesAndDeltas) {
@@ -201,6 +210,18 @@ TEST_F(InputTest, ANewWorldStartsWithNothingHeld) {
   other.Step(1.0f / 30);
   EXPECT_FALSE(Input::GetKey(Key::A));
   EXPECT_TRUE(Input::GetKeyDown(Key::B));
+}
+
+TEST_F(InputTest, ANewWorldThatOnlyReadsDoesNotSeeTheOldWorldsKeys) {
+  Input::PressKey(Key::R);
+  Frame();
+  ASSERT_TRUE(Input::GetKeyDown(Key::R));
+  engine::World other;  // nothing fed here: a developer key read each frame must not fire for ever
+  for (int i = 0; i < 3; ++i) {
+    other.Step(1.0f / 30);
+    EXPECT_FALSE(Input::GetKeyDown(Key::R));
+    EXPECT_FALSE(Input::GetKey(Key::R));
+  }
 }
 
 // The UI sees each touch as a pointer, and a click on a button does not take the touch away from the game.

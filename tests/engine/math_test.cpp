@@ -39,3 +39,24 @@ TEST(Math, LookRotationPointsForwardAtTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Math, FromToRotationTurnsOneDirectionIntoAnother) {
+  const Vector3 dirs[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {1, 2, 3}, {0, -1, 0}, {-3, 0.5f, 2}};
+  for (Vector3 from : dirs)
+    for (Vector3 to : dirs) ExpectNear(Quaternion::FromToRotation(from, to) * from.Normalized(), to.Normalized());
+  EXPECT_EQ(Quaternion::FromToRotation({}, {0, 1, 0}), Quaternion::Identity());
+}
+
+TEST(Math, VectorSlerpTurnsAlongTheArcAndBlendsLengths) {
+  // A quarter circle from +x (length 2) to +z (length 4): halfway is at 45 degrees with length 3.
+  Vector3 mid = engine::Slerp(Vector3{2, 0, 0}, Vector3{0, 0, 4}, 0.5f);
+  ExpectNear(mid, Vector3{1, 0, 1}.Normalized() * 3);
+  ExpectNear(engine::Slerp(Vector3{2, 0, 0}, Vector3{0, 0, 4}, 1), {0, 0, 4});
+  ExpectNear(engine::Slerp(Vector3{5, 0, 0}, Vector3{5, 0, 0}, 0.3f), {5, 0, 0});
+  // Opposite directions still give a point on a half circle.
+  EXPECT_NEAR(engine::Slerp(Vector3{1, 0, 0}, Vector3{-1, 0, 0}, 0.5f).Magnitude(), 1, 1e-4f);
+}
+
+}  // namespace
