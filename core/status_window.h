@@ -3,6 +3,7 @@
 // stand above it. The window system implements IStatusWindow (its window base) and fills StatusSlots in its
 // own Init; until then a status opens no windows and a faded switch keeps its timing without drawing.
 
+#include <boost/describe/enum.hpp>
 #include <functional>
 #include <string>
 
@@ -12,9 +13,11 @@ namespace core {
 
 // The layer of a window.
 enum class UIType { GameUI = 0, Fixed = 1, Normal = 2, TopBar = 3, Upper = 4, PopUp = 5 };
+BOOST_DESCRIBE_ENUM(UIType, GameUI, Fixed, Normal, TopBar, Upper, PopUp)
 
 // Where a window stands in its life.
 enum class WindowStatus { Create = 0, Open = 1, Close = 2, OpenAnim = 3, CloseAnim = 4, Hide = 5 };
+BOOST_DESCRIBE_ENUM(WindowStatus, Create, Open, Close, OpenAnim, CloseAnim, Hide)
 
 class IStatusWindow {
  public:

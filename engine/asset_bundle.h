@@ -162,8 +162,8 @@ class AssetBundleCreateRequest final : public AsyncOperation {
   const std::string& Error() const { return error_; }
 
  private:
+  std::string error_;  // before bundle_: the open writes it while bundle_ is being initialised
   std::shared_ptr<AssetBundle> bundle_;
-  std::string error_;
 };
 
 }  // namespace engine

@@ -16,9 +16,14 @@ namespace res {
 enum class AssetsLoadType : std::int32_t { Resources = 0, AssetBundle = 1 };
 BOOST_DESCRIBE_ENUM(AssetsLoadType, Resources, AssetBundle)
 
+class UnloadAssetInfo;
+
 class AssetsData {
  public:
   explicit AssetsData(std::string path);
+
+  // The unload policy's entry for this record, so that a counted use of a cached path finds it without a lookup.
+  std::weak_ptr<UnloadAssetInfo> unloadInfo;
 
   int refCount = 0;
   std::string assetName;  // the file name of the path without folder and extension

@@ -3,13 +3,17 @@
 #include <memory>
 
 #include "core/application_manager.h"
+#include "core/application_status_manager.h"
 #include "core/record_manager.h"
 #include "core/text_source.h"
 #include "engine/type_registry.h"
 #include "engine/log.h"
 #include "resources/hot_update_manager.h"
 #include "resources/hot_update_record.h"
+#include "resources/memory_manager.h"
 #include "resources/pool_object.h"
+#include "resources/preload_manager.h"
+#include "resources/resource_io_tool.h"
 #include "resources/resource_manager.h"
 #include "resources/resource_text_source.h"
 
@@ -58,6 +62,8 @@ void RegisterResourceTypes() {
   registry.Register<ParticleLODService>();
   registry.Register<TimeToRecycleSelf>();
   registry.Register<EffectTool_Stop>();
+  registry.Register<PreloadManager>();
+  registry.Register<ResourceIOTool>();
 
   HotUpdateRecord::Install(RecordBacking());
   core::ApplicationManager::Slots().resource_initialize = [](bool useAssetsBundle, bool useCache) {
@@ -65,6 +71,10 @@ void RegisterResourceTypes() {
     core::TextSource::Set(std::make_shared<ResourceTextSource>());
   };
   core::ApplicationManager::Slots().hot_update_version = [] { return HotUpdateManager::GetHotUpdateVersion(); };
+  core::ApplicationManager::Slots().memory_manager_init = &MemoryManager::Init;
+  auto& status = core::ApplicationStatusManager::Slots();
+  status.need_release_memory = &MemoryManager::NeedReleaseMemory;
+  status.free_memory = &MemoryManager::FreeMemory;
 }
 
 }  // namespace res

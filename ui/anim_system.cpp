@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/ui_graphic.h"
 #include "engine/world.h"
+#include "ui/random_point.h"
 
 namespace ui {
 namespace {
@@ -59,6 +60,13 @@ void AnimData::Init() {
     case AnimType::Gui_AnchoredPosition:
     case AnimType::Gui_SizeDetal: m_rectRransform = o->GetComponent<engine::RectTransform>(); break;
     default: break;
+  }
+  if (m_pathType != PathType::Line && m_v3Contral.empty() && !m_floatContral.empty()) {
+    // Control points drawn at random around the ends (around the middle for a quadratic path).
+    const float r0 = m_floatContral[0];
+    const float r1 = m_floatContral.size() > 1 ? m_floatContral[1] : r0;
+    const Vector3 c0 = m_pathType == PathType::Bezier2 ? (m_fromV3 + m_toV3) * 0.5f : m_fromV3;
+    m_v3Contral = {c0 + RandomInsideUnitSphere() * r0, m_toV3 + RandomInsideUnitSphere() * r1};
   }
   if (m_pathType != PathType::Line && m_v3Contral.empty())
     engine::Debug::LogError("bezierInit(): v3Contral && floatContral == null");
@@ -233,6 +241,13 @@ std::size_t AnimSystem::RunningCount() const {
   return static_cast<std::size_t>(std::count_if(animList.begin(), animList.end(), [](auto& d) { return !d->stopped; }));
 }
 
+bool AnimSystem::IsRunning(const AnimData* data) {
+  AnimSystem* s = instance.Get();
+  if (!s || !data) return false;
+  return std::any_of(s->animList.begin(), s->animList.end(),
+                     [data](const auto& d) { return d.get() == data && !d->stopped; });
+}
+
 void AnimSystem::Step() {
   stepping_ = true;
   // By index: records started by a callback are appended and stepped in the same walk.
@@ -301,8 +316,7 @@ void AnimSystem::ClearAllAnim(bool isCallBack) {
 
 // ---- starters
 
-namespace {
-std::unique_ptr<AnimData> Record(engine::SceneObject* object, AnimType type, float time, float delay,
+std::unique_ptr<AnimData> AnimSystem::NewRecord(engine::SceneObject* object, AnimType type, float time, float delay,
                                  InterpType interp, bool ignoreTimeScale, RepeatType repeat, int count,
                                  AnimCallBack callBack, AnimParameter parameter) {
   auto d = std::make_unique<AnimData>();
@@ -318,13 +332,14 @@ std::unique_ptr<AnimData> Record(engine::SceneObject* object, AnimType type, flo
   d->m_parameter = std::move(parameter);
   return d;
 }
+namespace {
 const engine::Graphic* FirstGraphic(engine::SceneObject& o) { return o.GetComponent<engine::Graphic>(); }
 }  // namespace
 
 AnimData& AnimSystem::GuiAlpha(engine::SceneObject& object, std::optional<float> from, float to, float time,
                                float delayTime, InterpType interp, bool isChild, bool IsIgnoreTimeScale,
                                RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, AnimType::Gui_Alpha, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
+  auto d = NewRecord(&object, AnimType::Gui_Alpha, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
                   std::move(callBack), std::move(parameter));
   const auto* g = FirstGraphic(object);
   d->m_fromFloat = from.value_or(g ? g->color.a : 1);
@@ -336,7 +351,7 @@ AnimData& AnimSystem::GuiAlpha(engine::SceneObject& object, std::optional<float>
 AnimData& AnimSystem::GuiColor(engine::SceneObject& object, std::optional<engine::Color> from, engine::Color to,
                                float time, float delayTime, InterpType interp, bool isChild, bool IsIgnoreTimeScale,
                                RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, AnimType::Gui_Color, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
+  auto d = NewRecord(&object, AnimType::Gui_Color, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
                   std::move(callBack), std::move(parameter));
   const auto* g = FirstGraphic(object);
   d->m_fromColor = from.value_or(g ? g->color : engine::Color{1, 1, 1, 1});
@@ -348,7 +363,7 @@ AnimData& AnimSystem::GuiColor(engine::SceneObject& object, std::optional<engine
 AnimData& AnimSystem::GuiMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                               float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                               RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, AnimType::Gui_AnchoredPosition, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(&object, AnimType::Gui_AnchoredPosition, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   const auto* rt = object.GetComponent<engine::RectTransform>();
   d->m_fromV3 = from.value_or(rt ? Vector3{rt->AnchoredPosition().x, rt->AnchoredPosition().y, 0} : Vector3{});
@@ -360,7 +375,7 @@ AnimData& AnimSystem::GuiSizeDelta(engine::SceneObject& object, std::optional<en
                                    engine::Vector2 to, float time, float delayTime, InterpType interp,
                                    bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount,
                                    AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, AnimType::Gui_SizeDetal, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(&object, AnimType::Gui_SizeDetal, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   const auto* rt = object.GetComponent<engine::RectTransform>();
   d->m_fromV2 = from.value_or(rt ? rt->sizeDelta : Vector2{});
@@ -372,7 +387,7 @@ AnimData& AnimSystem::Move(engine::SceneObject& object, std::optional<engine::Ve
                            float delayTime, float time, bool isLocal, InterpType interp, bool IsIgnoreTimeScale,
                            RepeatType repeatType, int repeatCount, engine::SceneObject* toTransform,
                            AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, isLocal ? AnimType::LocalPosition : AnimType::Position, time, delayTime, interp,
+  auto d = NewRecord(&object, isLocal ? AnimType::LocalPosition : AnimType::Position, time, delayTime, interp,
                   IsIgnoreTimeScale, repeatType, repeatCount, std::move(callBack), std::move(parameter));
   const auto& p = object.GetPlacement();
   d->m_fromV3 = from.value_or(isLocal ? p.LocalPosition() : p.Position());
@@ -385,7 +400,7 @@ AnimData& AnimSystem::Move(engine::SceneObject& object, std::optional<engine::Ve
 AnimData& AnimSystem::Rotate(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                              float time, float delayTime, bool isLocal, InterpType interp, bool IsIgnoreTimeScale,
                              RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, isLocal ? AnimType::LocalRotate : AnimType::Rotate, time, delayTime, interp,
+  auto d = NewRecord(&object, isLocal ? AnimType::LocalRotate : AnimType::Rotate, time, delayTime, interp,
                   IsIgnoreTimeScale, repeatType, repeatCount, std::move(callBack), std::move(parameter));
   const auto& p = object.GetPlacement();
   d->m_fromV3 = from.value_or(isLocal ? p.LocalEulerAngles() : p.EulerAngles());
@@ -398,7 +413,7 @@ AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine
                                engine::Quaternion to, float time, float delayTime, bool isLocal, InterpType interp,
                                bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                AnimParameter parameter) {
-  auto d = Record(&object, isLocal ? AnimType::LocalRotation : AnimType::Rotation, time, delayTime, interp,
+  auto d = NewRecord(&object, isLocal ? AnimType::LocalRotation : AnimType::Rotation, time, delayTime, interp,
                   IsIgnoreTimeScale, repeatType, repeatCount, std::move(callBack), std::move(parameter));
   const auto& p = object.GetPlacement();
   d->m_fromQ4 = from.value_or(isLocal ? p.LocalRotation() : p.Rotation());
@@ -410,7 +425,7 @@ AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine
 AnimData& AnimSystem::Scale(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                             float time, InterpType interp, bool IsIgnoreTimeScale, RepeatType repeatType,
                             int repeatCount, float delayTime, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, AnimType::LocalScale, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
+  auto d = NewRecord(&object, AnimType::LocalScale, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
                   std::move(callBack), std::move(parameter));
   d->m_fromV3 = from.value_or(object.GetPlacement().LocalScale());
   d->m_toV3 = to;
@@ -421,7 +436,7 @@ AnimData& AnimSystem::CustomMethodToFloat(AnimCustomMethodFloat method, float fr
                                           float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                           RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                           AnimParameter parameter) {
-  auto d = Record(nullptr, AnimType::Custom_Float, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(nullptr, AnimType::Custom_Float, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   d->m_customMethodFloat = std::move(method);
   d->m_fromFloat = from;
@@ -433,7 +448,7 @@ AnimData& AnimSystem::CustomMethodToVector2(AnimCustomMethodVector2 method, engi
                                             float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                             RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                             AnimParameter parameter) {
-  auto d = Record(nullptr, AnimType::Custom_Vector2, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(nullptr, AnimType::Custom_Vector2, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   d->m_customMethodV2 = std::move(method);
   d->m_fromV2 = from;
@@ -445,7 +460,7 @@ AnimData& AnimSystem::CustomMethodToVector3(AnimCustomMethodVector3 method, engi
                                             float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                             RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                             AnimParameter parameter) {
-  auto d = Record(nullptr, AnimType::Custom_Vector3, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(nullptr, AnimType::Custom_Vector3, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   d->m_customMethodV3 = std::move(method);
   d->m_fromV3 = from;
@@ -457,7 +472,7 @@ AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engi
                                  std::vector<engine::Vector3> controlPoints, float time, float delayTime,
                                  RepeatType repeatType, int repeatCount, InterpType interp, bool isLocal,
                                  PathType bezierMoveType, AnimCallBack callBack, AnimParameter parameter) {
-  auto d = Record(&object, isLocal ? AnimType::LocalPosition : AnimType::Position, time, delayTime, interp, false,
+  auto d = NewRecord(&object, isLocal ? AnimType::LocalPosition : AnimType::Position, time, delayTime, interp, false,
                   repeatType, repeatCount, std::move(callBack), std::move(parameter));
   const auto& p = object.GetPlacement();
   d->m_fromV3 = from.value_or(isLocal ? p.LocalPosition() : p.Position());
@@ -471,7 +486,7 @@ AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engi
 AnimData& AnimSystem::Blink(engine::SceneObject& object, float space, float time, float delayTime,
                             bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                             AnimParameter parameter) {
-  auto d = Record(&object, AnimType::Blink, time, delayTime, InterpType::Default, IsIgnoreTimeScale, repeatType,
+  auto d = NewRecord(&object, AnimType::Blink, time, delayTime, InterpType::Default, IsIgnoreTimeScale, repeatType,
                   repeatCount, std::move(callBack), std::move(parameter));
   d->m_space = space;
   return Start(std::move(d));

@@ -31,6 +31,8 @@ class RectTransform;
 
 namespace ui {
 
+class AnimParamHash;
+
 enum class AnimType : std::int32_t {
   LocalPosition = 0, Position = 1, LocalScale = 2, LocalRotate = 3, Rotate = 4, LocalRotation = 5, Rotation = 6,
   Color = 7, Alpha = 8, Gui_Color = 9, Gui_Alpha = 10, Gui_AnchoredPosition = 11, Gui_SizeDetal = 12,
@@ -78,6 +80,7 @@ struct AnimData {
   bool m_isChild = false;
   bool m_isLocal = true;
   std::vector<engine::Vector3> m_v3Contral;
+  std::vector<float> m_floatContral;  // radii of random control points around the path's ends
   AnimCustomMethodVector4 m_customMethodV4;
   AnimCustomMethodVector3 m_customMethodV3;
   AnimCustomMethodVector2 m_customMethodV2;
@@ -159,6 +162,34 @@ class AnimSystem : public engine::Component {
                               InterpType interp = InterpType::Default, bool isLocal = true,
                               PathType bezierMoveType = PathType::Bezier2, AnimCallBack callBack = {},
                               AnimParameter parameter = {});
+  // A path whose control points are drawn at random within `radii` of the ends.
+  static AnimData& BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+                              float time, std::vector<float> radii, RepeatType repeatType = RepeatType::Once,
+                              int repeatCount = -1, float delayTime = 0, InterpType interp = InterpType::Default,
+                              bool isLocal = true, PathType bezierMoveType = PathType::Bezier2,
+                              AnimCallBack callBack = {}, AnimParameter parameter = {});
+  static AnimData& CustomMethodToVector4(AnimCustomMethodVector4 method, engine::Vector4 from, engine::Vector4 to,
+                                         float time = 0.5f, float delayTime = 0,
+                                         InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
+                                         RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
+                                         AnimCallBack callBack = {}, AnimParameter parameter = {});
+  // Euler angles, turned into quaternions for the quaternion form.
+  static AnimData& Rotation(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+                            float time = 0.5f, float delayTime = 0, bool isLocal = true,
+                            InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
+                            RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
+                            AnimCallBack callBack = {}, AnimParameter parameter = {});
+  // Colours and alpha of the object's 2D sprites and 3D texts (with its children's when isChild).
+  static AnimData& ColorTo(engine::SceneObject& object, engine::Color from, engine::Color to, float time = 0.5f,
+                           float delayTime = 0, InterpType interp = InterpType::Default, bool isChild = false,
+                           bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
+                           int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
+  static AnimData& AlphaTo(engine::SceneObject& object, float from, float to, float time = 0.5f, float delayTime = 0,
+                           InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
+                           RepeatType repeatType = RepeatType::Once, int repeatCount = -1, bool isChild = false,
+                           AnimCallBack callBack = {}, AnimParameter parameter = {});
+  // A record set from a parameter map (see anim_param_hash.h).
+  static AnimData& ValueTo(const AnimParamHash& hash);
   static AnimData& Blink(engine::SceneObject& object, float space, float time = 0.5f, float delayTime = 0,
                          bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                          int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
@@ -169,6 +200,9 @@ class AnimSystem : public engine::Component {
   static void ClearAllAnim(bool isCallBack = false);
 
   std::size_t RunningCount() const;
+  // Whether `data` is a record of the system that has not finished or been stopped. Safe with any pointer:
+  // finished records are freed, so holders compare addresses rather than read through them.
+  static bool IsRunning(const AnimData* data);
   // One step of every record (the per-frame callback).
   void Step();
 
@@ -176,7 +210,11 @@ class AnimSystem : public engine::Component {
   void OnFrame() override { Step(); }
 
  private:
+  friend struct AnimData;
   static AnimData& Start(std::unique_ptr<AnimData> data);
+  static std::unique_ptr<AnimData> NewRecord(engine::SceneObject* object, AnimType type, float time, float delay,
+                                             InterpType interp, bool ignoreTimeScale, RepeatType repeat, int count,
+                                             AnimCallBack callBack, AnimParameter parameter);
   static void RunCallBack(AnimData& data);
   void Sweep();
 

@@ -2,6 +2,7 @@
 // until the application quits (Ctrl-C, or --frames N).
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@
 #include "engine/world.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
+#include "resources/memory_manager.h"
 #include "resources/register_types.h"
+#include "sdk/memory_info.h"
 #include "sdk/register_sdk.h"
+#include "ui/register_types.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -41,7 +45,20 @@ int main(int argc, char** argv) {
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
+  ui::RegisterUITypes();  // the launch starts the window manager through its slot
   sdk::RegisterSdk();
+  // The memory manager reads the device figures and the budget through the SDK's device services.
+  res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
+    try {
+      if (!sdk::MemoryInfo::GetMemoryInfo()) return std::nullopt;
+    } catch (const std::exception& e) {
+      engine::Debug::LogWarning("MemoryInfo: " + engine::ExceptionText(e));
+      return std::nullopt;
+    }
+    const auto& m = sdk::MemoryInfo::minf;
+    return res::DeviceMemory{m.memfree, m.memtotal, m.memused};
+  };
+  res::MemoryManager::Slots().memory_limit = &sdk::MemoryInfo::GetMemoryLimit;
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.

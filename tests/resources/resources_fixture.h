@@ -13,6 +13,7 @@
 #include "engine/asset_bundle.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/hot_update_record.h"
+#include "resources/memory_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
 
@@ -40,6 +41,8 @@ class ResourcesFixture : public CoreFixture {
   static void ResetResources() {
     res::ResourceManager::ResetForTests();
     res::SceneObjectManager::ResetForTests();
+    res::AssetsUnloadHandler::ResetForTests();
+    res::MemoryManager::ResetForTests();
     res::HotUpdateRecord::Clear();
     res::HotUpdateRecord::Install({});
     core::TextSource::Set(nullptr);

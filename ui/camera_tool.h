@@ -1,0 +1,42 @@
+#pragma once
+// CameraTool: shakes an object's position with a decaying random offset. A shake of intensity I and time T
+// lasts I x T seconds of timer time in steps of `decay` seconds (one step a frame at most); each step puts the
+// object at its rest position plus a random point inside a sphere whose radius falls by 0.2 in total over the
+// shake, and the last puts it back at rest.
+//
+// A new shake takes over from a running one: the running one's timer is stopped, so two timers never step the
+// same shared values. A shake with no length (I or T not above 0) does nothing.
+
+#include "core/timer.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace ui {
+
+class CameraTool {
+ public:
+  static inline float decay = 0.01f;
+
+  static void shake(engine::SceneObject& ts, float intensity, float time);
+  static void doUpdate(core::TimerArgs args);
+  static bool IsShaking() { return !_lock; }
+  static float Intensity() { return intensity_; }
+
+  static void ResetForTests();
+
+ private:
+  static inline float time_ = 0;
+  static inline float dctime = 0;
+  static inline float intensity_ = 0;
+  static inline float nwintensity = 0;
+  static inline engine::Vector3 oldpos{};
+  static inline engine::Ref<engine::SceneObject> ts_;
+  static inline core::TimerHandle te;
+  static inline bool _lock = true;
+};
+
+}  // namespace ui

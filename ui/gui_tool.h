@@ -1,0 +1,42 @@
+#pragma once
+// GuiTool: hit tests of the pointer against the UI, and sprites loaded through the resource facade onto UI
+// images and 2D sprite renderers.
+//
+// The pointer position (the mouse, or the first touch) comes from the input layer through `PointerPosition`;
+// unfilled, it is the screen's origin.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/math.h"
+
+namespace engine {
+class EventSystem;
+class Image;
+class SceneObject;
+}  // namespace engine
+
+namespace ui {
+
+class GuiTool {
+ public:
+  static inline std::function<engine::Vector2()> PointerPosition;
+
+  // Whether the pointer is over any UI element of the current event system.
+  static bool IsHitUI();
+  // Whether `object` is one of the UI elements under the pointer.
+  static bool IsClickSceneObject(const engine::SceneObject* object);
+
+  // Loads the sprite (one counted reference) and shows it on the image, at its native size when asked.
+  // False, with the error logged and the image unchanged, when the name or image is missing or the load fails.
+  static bool SetImageSprite(engine::Image* image, const std::string& name, bool is_nativesize = false);
+  // A sprite over the whole of the named texture, pivot at the centre; null (logged) when it does not load.
+  static std::shared_ptr<engine::Sprite> LoadSprite(const std::string& resName);
+
+ private:
+  static engine::EventSystem* CurrentEventSystem();
+};
+
+}  // namespace ui
