@@ -7,7 +7,9 @@
 
 namespace planet {
 
-void BootStatus::OnEnterStatus() {
+void BootStatus::OnEnterStatus() { ReportBoot(); }
+
+void ReportBoot() {
   engine::Debug::Log("Boot: mode " + std::string(core::AppModeName(core::ApplicationManager::AppMode())) +
                      ", version " + core::ApplicationManager::Version());
   // Reading the manifest now shows at once whether the chosen resource form is there.

@@ -1,6 +1,7 @@
 #pragma once
-// BootStatus: the application's own first status until the game's statuses take over. It reports the
-// settled mode and the version once it is entered.
+// The start report: the settled mode, the version and where the resources come from, logged once the
+// first scene has launched. BootStatus makes the same report as a first status of its own (for scenes
+// without the game).
 
 #include <boost/describe/class.hpp>
 
@@ -14,6 +15,7 @@ class BootStatus : public core::IApplicationStatus {
 };
 BOOST_DESCRIBE_STRUCT(BootStatus, (core::IApplicationStatus), ())
 
+void ReportBoot();
 void RegisterPlanetTypes();
 
 }  // namespace planet

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/register_types.h"
 #include "boot_status.h"
 #include "front_end.h"
 #include "hot_update_start.h"
@@ -19,6 +20,9 @@
 #include "engine/register_types.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
+#include "game/register_play_types.h"
+#include "game/register_window_types.h"
+#include "game/scripted_input.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
 #include "resources/memory_manager.h"
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
+  audio::RegisterAudioTypes();  // and the audio facade through its own
   sdk::RegisterSdk();
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
     return res::DeviceMemory{m.memfree, m.memtotal, m.memused};
   };
   res::MemoryManager::Slots().memory_limit = &sdk::MemoryInfo::GetMemoryLimit;
+  game::RegisterWindowTypes();
+  game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.
@@ -73,6 +80,17 @@ int main(int argc, char** argv) {
   }
   platform::AndroidStandIn android(std::move(scenario));
 
+  // A scripted player, read before anything starts so that a malformed script stops the start.
+  std::optional<game::ScriptedInput> script;
+  if (!options->input.empty()) {
+    try {
+      script.emplace(game::ScriptedInput::FromFile(options->input));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "planet: %s\n", e.what());
+      return 2;
+    }
+  }
+
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
   // The window (when there is one) opens before the first scene, so that its first frame is drawn.
@@ -81,6 +99,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "planet: %s\n", error.c_str());
     return 2;
   }
+  if (script) script->Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -89,6 +108,7 @@ int main(int argc, char** argv) {
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
   if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
+  planet::ReportBoot();
 
   // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
   engine::LoopOptions loop;
@@ -103,6 +123,10 @@ int main(int argc, char** argv) {
   if (!problem.empty()) {
     engine::Debug::LogError("planet: " + problem);
     return 1;
+  }
+  if (script && script->Failures() > 0) {
+    engine::Debug::LogError("planet: " + std::to_string(script->Failures()) + " scripted expectations failed");
+    return 3;
   }
   return 0;
 }

@@ -20,7 +20,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE] [--hot-update URL] [--screenshot FILE] [--window WxH]\n"
+         "              [--android FILE] [--hot-update URL] [--input FILE] [--screenshot FILE] [--window WxH]\n"
          "  --headless       run without a window (the default where no display is available, and with\n"
          "                   --frames unless a screenshot is asked for)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
@@ -30,7 +30,9 @@ const char* Usage() {
          "  --data-root DIR  where preferences, records and logs are written\n"
          "  --assets DIR     the packaged content folder\n"
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
-         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
+         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n"
+         "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
+         "                   the exit status is 3 when one of its expectations failed\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -65,13 +67,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         error = "--window needs a size like 540x960, not \"" + std::string(*v) + "\"";
         return std::nullopt;
       }
-    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--screenshot") {
+    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--screenshot" ||
+               a == "--input") {
       auto v = value(a);
       if (!v) return std::nullopt;
       (a == "--scene"       ? o.scene
        : a == "--data-root" ? o.data_root
        : a == "--assets"    ? o.assets
        : a == "--android"   ? o.android
+       : a == "--input"     ? o.input
                             : o.screenshot) = std::string(*v);
     } else if (a == "--hot-update") {
       auto v = value(a);

@@ -20,6 +20,7 @@ struct Options {
   int window_width = 0;      // the window's size; 0: fitted to the display
   int window_height = 0;
   std::string hot_update;    // the hot-update server's base URL; empty: no hot update
+  std::string input;         // a scripted input file to play; empty: none
   bool help = false;
 };
 

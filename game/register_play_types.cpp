@@ -1,0 +1,31 @@
+#include "game/register_play_types.h"
+
+#include "engine/type_registry.h"
+#include "game/camera_post_process.h"
+#include "game/camera_shake.h"
+#include "game/mesh_deformer.h"
+#include "game/planet.h"
+#include "game/planet_controller.h"
+#include "game/player_controller.h"
+#include "game/projectiles.h"
+
+namespace game {
+
+void RegisterPlayTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<CameraShakeState>();
+  registry.Register<CameraShaker>();
+  registry.Register<BaseMeshDeformer>();
+  registry.Register<MeshDeformer>();
+  registry.Register<Planet>();
+  registry.Register<PlanetController>();
+  registry.Register<DrawOn3D>();
+  registry.Register<WeaponBase>();
+  registry.Register<FallStone>();
+  registry.Register<Moon>();
+  registry.Register<Missile>();
+  registry.Register<PlayerController>();
+  registry.Register<CameraPostProcess>();
+}
+
+}  // namespace game

@@ -1,0 +1,114 @@
+// The scripted player: what a script may say, and what the game's input sees frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/ui_controls.h"
+#include "game/scripted_input.h"
+#include "game_fixture.h"
+
+namespace {
+
+using game::ScriptedInput;
+
+TEST(ScriptedInputParse, MalformedScriptsAreRefusedWithLineAndReason) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"wait 2\ntpa 1 2", "line 2: unknown command 'tpa'"},
+      {"tap 10", "line 1: tap takes X Y"},
+      {"wait -1", "line 1: the frame count must be at least 0"},
+      {"wait many", "line 1: the frame count must be a number, not 'many'"},
+      {"drag 0 1 2 3 4 0", "line 1: the frame count must be at least 1"},
+      {"down 0 1 2y", "line 1: y must be a number, not '2y'"},
+      {"\n\nkey NoSuchKey", "line 3: unknown key 'NoSuchKey'"},
+      {"quit now", "line 1: quit takes nothing"},
+      {"until-status HomeStatus", "line 1: until-status takes NAME FRAMES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ScriptedInput::Parse(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ScriptedInputParse, CommentsBlankLinesAndLogTextAreKept) {
+  auto commands = ScriptedInput::Parse("# a road\r\n\n  wait 3   # settle\nlog  home at last \ntap 1.5 2\n");
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[0].kind, game::InputCommand::Kind::Wait);
+  EXPECT_EQ(commands[0].frames, 3);
+  EXPECT_EQ(commands[0].line, 3);
+  EXPECT_EQ(commands[1].text, "home at last");
+  EXPECT_FLOAT_EQ(commands[2].from.x, 1.5f);
+}
+
+class ScriptedInputPlay : public testing_support::GameFixture {
+ protected:
+  ScriptedInputPlay() { engine::Input::Reset(); }
+  ~ScriptedInputPlay() override { engine::Input::Reset(); }
+  // Plays the script, recording the touches the game sees in each frame.
+  std::vector<std::string> Play(ScriptedInput& script, int frames) {
+    script.Attach(*world);
+    std::vector<std::string> seen;
+    for (int i = 0; i < frames; ++i) {
+      Frames(1);
+      std::string frame;
+      for (const engine::Touch& t : engine::Input::Touches())
+        frame += std::to_string(t.fingerId) + ":" + std::to_string(static_cast<int>(t.phase)) + "@" +
+                 std::to_string(static_cast<int>(t.position.x)) + " ";
+      seen.push_back(frame);
+    }
+    return seen;
+  }
+};
+
+TEST_F(ScriptedInputPlay, TapsWaitsAndDragsReachTheInputInTheirFrames) {
+  ScriptedInput script(ScriptedInput::Parse("tap 100 200\nwait 2\ndrag 1 0 0 30 0 3\nwait 3\n"));
+  auto seen = Play(script, 7);
+  // Began = 0, Moved = 1, Ended = 3.
+  EXPECT_EQ(seen[0], "0:0@100 ");
+  EXPECT_EQ(seen[1], "0:3@100 ");
+  EXPECT_EQ(seen[2], "1:0@0 ");  // two frames after the tap
+  EXPECT_EQ(seen[3], "1:1@10 ");
+  EXPECT_EQ(seen[4], "1:1@20 ");
+  EXPECT_EQ(seen[5], "1:3@30 ");
+  EXPECT_EQ(seen[6], "");
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(script.Failures(), 0);
+}
+
+TEST_F(ScriptedInputPlay, ExpectationsThatFailAreCountedAndTheScriptGoesOn) {
+  engine::PlayerPrefs::SetInt("KeySoundOpen", 1);
+  ScriptedInput script(ScriptedInput::Parse(
+      "expect-status HomeStatus\nexpect-pref KeySoundOpen 0\nexpect-pref KeySoundOpen 1\n"
+      "expect-active NoSuchObject\nclick NoSuchButton\nuntil-status HomeStatus 2\nlog done"));
+  Play(script, 5);
+  EXPECT_EQ(script.Failures(), 5);
+  EXPECT_TRUE(log.Contains("input: line 6: status is , not HomeStatus, after 2 frames"));
+  EXPECT_TRUE(log.Contains("input: done"));
+  EXPECT_TRUE(script.Finished());
+}
+
+TEST_F(ScriptedInputPlay, PressFindsANamedButtonBelowItsWindow) {
+  auto& window = engine::SceneObject::Create("SomeWindow");
+  auto& bar = engine::SceneObject::Create("Bar");
+  bar.GetPlacement().SetParent(&window);
+  auto& button_object = engine::SceneObject::Create("BtnGo");
+  button_object.GetPlacement().SetParent(&bar);
+  int pressed = 0;
+  button_object.AddComponent<engine::Button>().onClick.Add([&] { ++pressed; });
+  ScriptedInput script(ScriptedInput::Parse("press SomeWindow/BtnGo\npress BtnGo\nexpect-active SomeWindow/Bar"));
+  Play(script, 1);
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(script.Failures(), 0);
+}
+
+}  // namespace
