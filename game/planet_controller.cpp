@@ -9,7 +9,7 @@
 #include "engine/physics.h"
 #include "engine/scene_object.h"
 #include "game/app_config_manager.h"
-#include "game/play_math.h"
+#include "game/scene_lookup.h"
 #include "resources/scene_object_manager.h"
 
 namespace game {

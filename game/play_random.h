@@ -1,19 +1,17 @@
 #pragma once
-// The random sources of the 3D play: smooth two-dimensional noise in 0..1 for shakes, the random start of a
-// shake's walk along the noise (an integer in -100 .. 99), uniform floats over closed ranges for spawn scatter and
-// points inside the unit sphere for curved flights. One seedable generator serves them all, so a test can replay
+// The random sources of the 3D play, all the engine's: smooth two-dimensional noise in 0..1 for shakes, the
+// random start of a shake's walk along the noise (an integer in -100 .. 99), uniform floats over closed ranges for
+// spawn scatter and points inside the unit sphere for curved flights. Seeding the engine's generator replays
 // the same spawn positions.
 
-#include <cstdint>
-
 #include "engine/math.h"
+#include "engine/random.h"
 
 namespace game {
 
-float ShakeNoise(float x, float y);
-int ShakeStartTick();
-float RandomRange(float min, float max);  // closed range
-engine::Vector3 RandomInsideUnitSphere();
-void SeedPlayRandom(std::uint32_t seed);
+inline float ShakeNoise(float x, float y) { return engine::PerlinNoise(x, y); }
+inline int ShakeStartTick() { return engine::Random::Range(-100, 100); }
+inline float RandomRange(float min, float max) { return engine::Random::Range(min, max); }
+inline engine::Vector3 RandomInsideUnitSphere() { return engine::Random::InsideUnitSphere(); }
 
 }  // namespace game

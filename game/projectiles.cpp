@@ -7,7 +7,6 @@
 #include "engine/time.h"
 #include "game/camera_shake.h"
 #include "game/game_sounds.h"
-#include "game/play_math.h"
 #include "game/play_random.h"
 #include "resources/scene_object_manager.h"
 #include "sdk/vibrate_manager.h"
@@ -32,7 +31,7 @@ void WeaponBase::Crash(Vector3 contactPoint, engine::SceneObject& planet) {
   if (engine::SceneObject* vfx = SceneObjectManager::CreateSceneObjectByPool(mWeaponData.TemplateVfxName, &planet, true)) {
     auto& place = vfx->GetPlacement();
     place.SetPosition(contactPoint - d * 2);
-    place.SetRotation(FromToRotation(Vector3::Up(), -d));
+    place.SetRotation(engine::Quaternion::FromToRotation(Vector3::Up(), -d));
   }
   sdk::VibrateManager::VibrateOneShot();
   SceneObjectManager::DestroySceneObjectByPool(&self, true);

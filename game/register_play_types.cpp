@@ -8,6 +8,7 @@
 #include "game/planet_controller.h"
 #include "game/player_controller.h"
 #include "game/projectiles.h"
+#include "game/select_planet_window.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ void RegisterPlayTypes() {
   registry.Register<Missile>();
   registry.Register<PlayerController>();
   registry.Register<CameraPostProcess>();
+  registry.Register<SelectPlanetWindow>();
+  registry.Register<JumpWindow>();
 }
 
 }  // namespace game

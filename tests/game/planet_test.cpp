@@ -7,6 +7,7 @@
 
 #include "core/event_keys.h"
 #include "engine/mesh.h"
+#include "engine/material.h"
 #include "engine/mesh_renderer.h"
 #include "game/app_config_manager.h"
 #include "game/mesh_deformer.h"
@@ -149,6 +150,24 @@ TEST_F(PlanetTest, PushWithoutAMeshIsLogged) {
   ASSERT_FALSE(log.Infos().empty());
   EXPECT_EQ(log.Infos().back(), "DeformingMesh为空");
   Frames(1);  // and the frame step skips it
+}
+
+TEST_F(PlanetTest, APressMarksThePlanetsOwnMaterialWhereItHit) {
+  BuildRig("MenuStatus");  // the marker follows any press, in any status
+  auto* renderer = Planet()->GetComponent<engine::MeshRenderer>();
+  ASSERT_EQ(camObject->GetComponent<game::DrawOn3D>()->PlanetMR(), renderer);
+  const Vector3 aim = FacingPoint({2, -3, 0});
+  const engine::Vector2 screen = ScreenOf(aim);
+  engine::Input::MoveMouse(screen);
+  engine::Input::PressMouse(engine::MouseButton::Left);
+  Frames(1);
+  engine::Input::ReleaseMouse(engine::MouseButton::Left);
+  Frames(1);
+  const engine::Vector4 marker = renderer->GetMaterial()->GetVector("_CircleCenterPoint");
+  EXPECT_NEAR(marker.x, aim.x, 0.05f);
+  EXPECT_NEAR(marker.y, aim.y, 0.05f);
+  EXPECT_NEAR(marker.z, aim.z, 0.05f);
+  EXPECT_EQ(marker.w, 0);
 }
 
 TEST_F(PlanetTest, OnlyProjectileTagsCount) {

@@ -17,7 +17,7 @@
 #include "game/camera_shake.h"
 #include "game/global_logics.h"
 #include "game/planet_controller.h"
-#include "game/play_random.h"
+#include "engine/random.h"
 #include "game/player_controller.h"
 #include "game/register_play_types.h"
 #include "game_fixture.h"
@@ -27,9 +27,10 @@ namespace testing_support {
 
 class PlayFixture : public GameFixture {
  protected:
-  PlayFixture() {
+  // `launch`: start a bare framework (no first status); a test that starts the game itself passes false.
+  explicit PlayFixture(bool launch = true) {
     game::RegisterPlayTypes();
-    StartPlay();
+    if (launch) StartPlay();
   }
   // A new world with a freshly launched framework, in the middle of a test.
   void RestartPlay() {
@@ -39,13 +40,16 @@ class PlayFixture : public GameFixture {
     StartPlay();
   }
   void StartPlay() {
+    ResetPlay();
+    Launch();
+    game::GLReadConfig().Init();
+  }
+  static void ResetPlay() {
     engine::Input::Reset();
     engine::Physics::ResetContacts();
     game::CameraShakerManager::ResetForTests();
     platform::Handheld::ResetForTests();
-    game::SeedPlayRandom(7);
-    Launch();
-    game::GLReadConfig().Init();
+    engine::Random::InitState(7);
   }
   ~PlayFixture() override {
     world.reset();
@@ -55,8 +59,9 @@ class PlayFixture : public GameFixture {
 
   // The rig at its play position in the given status, after two frames: the rig starts (and spawns the planet)
   // in the first, the planet starts (and reads its mesh) in the second.
+  // An empty status leaves the status machine alone.
   void BuildRig(const std::string& status = "PlayStatus") {
-    core::ApplicationStatusManager::s_currentAppStatusName = status;
+    if (!status.empty()) core::ApplicationStatusManager::s_currentAppStatusName = status;
     pivot = &engine::SceneObject::Create("CameraPivot");
     camObject = &engine::SceneObject::Create("MainCamera");
     camObject->SetTag("MainCamera");

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/audio_slots.h"
+#include "engine/line_renderer.h"
 #include "engine/mesh.h"
 #include "game/app_config_manager.h"
 #include "game/mesh_deformer.h"
@@ -157,9 +158,22 @@ TEST_F(ProjectileTest, TheMissileStartsNoseUpAndTurnsToItsTarget) {
     const Vector3 to_target = (aim - missile->GetPlacement().Position()).Normalized();
     EXPECT_GT(engine::Dot(missile->GetPlacement().Forward(), to_target), 0.9f);
   }
+  auto* trail = missile->GetComponent<game::Missile>()->Trail();
+  ASSERT_NE(trail, nullptr);
+  EXPECT_TRUE(trail->IsEnabled());
+  EXPECT_GT(trail->PositionCount(), 0);
   ASSERT_GT(FramesUntilLanded("Missile"), 0);
   ASSERT_FALSE(shaker->ShakeInstances().empty());
   EXPECT_FLOAT_EQ(shaker->ShakeInstances().back()->Magnitude, game::kMissileShake);
+
+  // Parked, the trail is cleared; taken again, the missile shows nothing of its previous flight.
+  EXPECT_EQ(trail->PositionCount(), 0);
+  EXPECT_FALSE(trail->IsEnabled());
+  control = std::make_shared<game::WeaponControlMissile>();
+  control->Attack(*camObject, aim, *Planet());
+  ASSERT_EQ(FirstInFlight("Missile"), missile);
+  EXPECT_TRUE(trail->IsEnabled());
+  EXPECT_EQ(trail->PositionCount(), 0);
 }
 
 }  // namespace
