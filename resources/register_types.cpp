@@ -75,6 +75,7 @@ void RegisterResourceTypes() {
   auto& status = core::ApplicationStatusManager::Slots();
   status.need_release_memory = &MemoryManager::NeedReleaseMemory;
   status.free_memory = &MemoryManager::FreeMemory;
+  HotUpdateManager::s_freeMemory = &MemoryManager::FreeMemory;
 }
 
 }  // namespace res

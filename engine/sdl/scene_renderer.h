@@ -1,11 +1,13 @@
 #pragma once
 // SceneRenderer: draws what a camera sees into a framebuffer: every active mesh renderer on a layer in the
 // camera's culling mask, each sub-mesh with its material, opaque ones first and then the see-through ones
-// (colour alpha below 1) from far to near. Also the image pass: a full-screen copy of one framebuffer into
+// (colour alpha below 1) from far to near, then lines, trails and particles as camera-facing strips and squares
+// coloured by their gradients (particles fade out over their life). Also the image pass: a full-screen copy of one framebuffer into
 // another through a material's shader.
 
 #include <vector>
 
+#include "engine/sdl/effects_geometry.h"
 #include "engine/sdl/mat4.h"
 #include "engine/sdl/mesh_cache.h"
 #include "engine/sdl/shader_library.h"
@@ -42,6 +44,8 @@ class SceneRenderer {
     float distance;  // from the camera, for the see-through pass
   };
   void Collect(const SceneObject& object, const Camera& camera, Vector3 eye);
+  void CollectEffects(const SceneObject& object, const Camera& camera, Vector3 eye);
+  void DrawEffects(const Mat4& view_proj);
   void DrawItem(const Item& item, const Mat4& view_proj);
 
   TextureCache& textures_;
@@ -49,6 +53,10 @@ class SceneRenderer {
   MeshCache meshes_;
   GlVertexArray empty_vao_;  // the full-screen pass makes its vertices from their index
   std::vector<Item> opaque_, transparent_;
+  std::vector<float> effects_;  // this camera's effect triangles, world space
+  std::vector<StripPoint> strip_;
+  GlVertexArray effects_vao_;
+  GlBuffer effects_vbo_;
   std::size_t draws_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/memory.h"
 #include "engine/type_registry.h"
 #include "resources/assets_unload_handler.h"
+#include "resources/hot_update_manager.h"
 #include "resources/memory_manager.h"
 #include "resources/pool_object.h"
 #include "resources/register_types.h"
@@ -218,6 +219,11 @@ TEST_F(MemoryManagerTest, TheLaunchAndTheStatusSwitchReachTheManagerThroughTheir
   EXPECT_TRUE(status.need_release_memory());
   status.free_memory();
   EXPECT_EQ(trace, std::vector<std::string>{"event"});
+
+  // The hot update frees memory when it drops a downloaded set for a newer package.
+  ASSERT_TRUE(res::HotUpdateManager::s_freeMemory);
+  res::HotUpdateManager::s_freeMemory();
+  EXPECT_EQ(trace, (std::vector<std::string>{"event", "event"}));
 }
 
 // The device figures as the game fills them in: the kernel's byte counts, in MiB; no budget on Android.
