@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/game_types.h"
 #include "core/singleton.h"
@@ -79,9 +80,10 @@ class AppConfigManager : public core::SceneSingleton<AppConfigManager> {
   static const std::shared_ptr<WeaponControlBase>& CurSelectWeaponControl() { return curSelectWeaponControl; }
   // Unloads the control in use (also when it is `value` itself), then keeps `value`; the caller loads it.
   // A template so that this header needs the control class only where the setter is used.
-  template <class Control = WeaponControlBase>
+  template <class Control>
   static void SetCurSelectWeaponControl(std::shared_ptr<Control> value) {
-    if (std::shared_ptr<Control> in_use = curSelectWeaponControl) in_use->Unload();
+    using Base = std::conditional_t<true, WeaponControlBase, Control>;  // the base, looked up when used
+    if (Base* in_use = curSelectWeaponControl.get()) in_use->Unload();
     curSelectWeaponControl = std::move(value);
   }
 

@@ -4,6 +4,8 @@
 // spawn scatter and points inside the unit sphere for curved flights. Seeding the engine's generator replays
 // the same spawn positions.
 
+#include <cstdint>
+
 #include "engine/math.h"
 #include "engine/random.h"
 
@@ -13,5 +15,6 @@ inline float ShakeNoise(float x, float y) { return engine::PerlinNoise(x, y); }
 inline int ShakeStartTick() { return engine::Random::Range(-100, 100); }
 inline float RandomRange(float min, float max) { return engine::Random::Range(min, max); }
 inline engine::Vector3 RandomInsideUnitSphere() { return engine::Random::InsideUnitSphere(); }
+inline void SeedPlayRandom(std::uint32_t seed) { engine::Random::InitState(seed); }
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
+#include "hot_update_start.h"
 #include "options.h"
 #include "platform/android_stand_in.h"
 #include "resources/memory_manager.h"
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
-  if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
   planet::ReportBoot();
+  if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
   engine::LoopOptions loop;

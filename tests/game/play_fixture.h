@@ -97,13 +97,18 @@ class PlayFixture : public GameFixture {
     engine::Input::InjectTouches({engine::Touch{finger, screen, {}, 0, engine::TouchPhase::Ended, 1}});
     Frames(1);
   }
-  // Active objects of a tag under the planet (projectiles fly as its children).
-  int InFlight(const std::string& tag) const {
-    int n = 0;
+  // Active objects of a tag under the planet (projectiles fly as its children), in launch order.
+  std::vector<engine::SceneObject*> Launched(const std::string& tag) const {
+    std::vector<engine::SceneObject*> out;
     if (engine::SceneObject* planet = Planet())
       for (auto* child : planet->GetPlacement().Children())
-        if (child->ActiveSelf() && child->CompareTag(tag)) ++n;
-    return n;
+        if (child->ActiveSelf() && child->CompareTag(tag)) out.push_back(child);
+    return out;
+  }
+  int InFlight(const std::string& tag) const { return static_cast<int>(Launched(tag).size()); }
+  engine::SceneObject* FirstInFlight(const std::string& tag) const {
+    const auto all = Launched(tag);
+    return all.empty() ? nullptr : all.front();
   }
 
   engine::SceneObject* pivot = nullptr;

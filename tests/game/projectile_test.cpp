@@ -20,11 +20,6 @@ using engine::Vector3;
 
 class ProjectileTest : public testing_support::PlayFixture {
  protected:
-  engine::SceneObject* FirstInFlight(const std::string& tag) const {
-    for (auto* child : Planet()->GetPlacement().Children())
-      if (child->ActiveSelf() && child->CompareTag(tag)) return child;
-    return nullptr;
-  }
   // Steps until nothing of `tag` flies any more; the frames it took, or -1.
   int FramesUntilLanded(const std::string& tag, int limit = 200) {
     for (int i = 1; i <= limit; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/player_prefs.h"
 #include "game/app_config_manager.h"
 #include "game/global_logics.h"
+#include "game/weapon_controls.h"
 #include "audio/audio_play_manager.h"
 #include "sdk/vibrate_manager.h"
 #include "game_fixture.h"
@@ -191,6 +192,29 @@ TEST_F(SettingsTest, RowsCopyAndConstructInTheirDocumentedOrder) {
   EXPECT_EQ(p.TextureSelectPlanet, "Tex");
   EXPECT_EQ(p.HP, 50);
   EXPECT_EQ(game::PlanetData().HP, 100);
+}
+
+// A control that counts its unloads.
+class CountingControl : public game::WeaponControlBase {
+ public:
+  CountingControl() : WeaponControlBase(WeaponType::Moon) {}
+  void Unload() override { ++unloads; }
+  int unloads = 0;
+};
+
+TEST_F(SettingsTest, ChangingTheWeaponControlUnloadsTheOneInUseEvenWhenItStays) {
+  game::GLReadConfig().Init();
+  auto first = std::make_shared<CountingControl>();
+  auto second = std::make_shared<CountingControl>();
+  AppConfigManager::SetCurSelectWeaponControl(first);
+  EXPECT_EQ(first->unloads, 0);
+  AppConfigManager::SetCurSelectWeaponControl(first);
+  EXPECT_EQ(first->unloads, 1);
+  EXPECT_EQ(AppConfigManager::CurSelectWeaponControl(), first);
+  AppConfigManager::SetCurSelectWeaponControl(second);
+  EXPECT_EQ(first->unloads, 2);
+  EXPECT_EQ(second->unloads, 0);
+  EXPECT_EQ(AppConfigManager::CurSelectWeaponControl(), second);
 }
 
 TEST_F(SettingsTest, VibrationServiceObeysTheGameSwitch) {

@@ -17,12 +17,6 @@ using game::WeaponType;
 
 class WeaponControlTest : public testing_support::PlayFixture {
  protected:
-  std::vector<engine::SceneObject*> Launched(const std::string& tag) const {
-    std::vector<engine::SceneObject*> out;
-    for (auto* child : Planet()->GetPlacement().Children())
-      if (child->ActiveSelf() && child->CompareTag(tag)) out.push_back(child);
-    return out;
-  }
   int FramesOf(float seconds) const { return static_cast<int>(seconds * 30 + 0.5f); }
 };
 
