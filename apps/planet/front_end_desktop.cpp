@@ -1,5 +1,6 @@
 #include "front_end.h"
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/sdl/desktop.h"
 
@@ -27,6 +28,10 @@ std::unique_ptr<FrontEnd> OpenFrontEnd(engine::World& world, const Options& opti
     return nullptr;
   }
   if (options.frames >= 0 && options.screenshot.empty()) return nullptr;
+  // The game's windows are laid out on canvases of 1920 x 1080 (the canvas default) and the pointer reaches
+  // them in screen pixels, so the window shows a screen of that size: what is drawn is what a click hits, and
+  // the cameras see with the same proportions.
+  engine::Screen::SetSize(1920, 1080);
   engine::sdl::DesktopOptions d;
   d.width = options.window_width;
   d.height = options.window_height;
