@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "platform/openssl_error.h"
+#include "platform/openssl.h"
 
 namespace core {
 
@@ -16,6 +16,7 @@ struct CryptoTool::Context {
 
 CryptoTool::CryptoTool(std::string_view pw, std::string_view salt) {
   if (salt.size() != kSaltLength) throw CryptoError("Invalid salt length. Must be 20");
+  platform::UseOpenSsl();
   std::vector<std::uint8_t> derived(kKeyLength + kIvLength);
   if (PKCS5_PBKDF2_HMAC_SHA1(pw.data(), static_cast<int>(pw.size()), reinterpret_cast<const unsigned char*>(salt.data()),
                              static_cast<int>(salt.size()), kIterations, static_cast<int>(derived.size()),

@@ -2,6 +2,7 @@
 
 #include "core/base64.h"
 #include "engine/log.h"
+#include "platform/openssl.h"
 
 #include <openssl/evp.h>
 
@@ -12,6 +13,7 @@
 namespace core {
 
 Md5Digest ComputeMd5(std::span<const std::uint8_t> bytes) {
+  platform::UseOpenSsl();
   Md5Digest d{};
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), d.data(), &len, EVP_md5(), nullptr) != 1 || len != d.size()) {

@@ -3,15 +3,10 @@
 #include "core/application_manager.h"
 #include "diagnostics/gui_console.h"
 #include "diagnostics/log_output.h"
-#include "diagnostics/test_network_components.h"
-#include "engine/type_registry.h"
 
 namespace diag {
 
 void RegisterDiagnostics() {
-  auto& registry = engine::TypeRegistry::Instance();
-  registry.Register<TestNetworkClient>();
-  registry.Register<TestNetworkServer>();
   auto& slots = core::ApplicationManager::Slots();
   slots.gui_console_init = [] { GUIConsole::Init(); };
   slots.log_init = [](bool open) { Log::Init(open); };

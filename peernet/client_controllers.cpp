@@ -57,6 +57,8 @@ void ClientControllerManager::StopAll() {
     entry.controller->OnStop();
   }
   allService_.clear();
+  // The network manager goes away with the stop; a controller added afterwards must not be linked to it.
+  netManager_ = nullptr;
 }
 
 }  // namespace peernet

@@ -2,36 +2,25 @@
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 #include <openssl/rand.h>
 
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/openssl_error.h"
+#include "platform/openssl.h"
 
 namespace peernet::crypto {
 namespace {
 
-// The providers and the fetched RC4 cipher, made once for the whole process and kept until exit.
-struct Providers {
-  OSSL_PROVIDER* legacy = nullptr;
-  OSSL_PROVIDER* standard = nullptr;
-  EVP_CIPHER* rc4 = nullptr;
-};
-
-const Providers& Loaded() {
-  static const Providers providers = [] {
-    Providers p;
-    // Loading any provider explicitly turns off the automatic default one: load both.
-    p.standard = OSSL_PROVIDER_load(nullptr, "default");
-    p.legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    if (p.legacy != nullptr) p.rc4 = EVP_CIPHER_fetch(nullptr, "RC4", nullptr);
+// The RC4 cipher fetched once from the legacy provider and kept until exit; null when that provider is missing.
+const EVP_CIPHER* Rc4() {
+  static EVP_CIPHER* const rc4 = [] {
+    EVP_CIPHER* cipher = platform::UseOpenSsl() ? EVP_CIPHER_fetch(nullptr, "RC4", nullptr) : nullptr;
     ERR_clear_error();
-    return p;
+    return cipher;
   }();
-  return providers;
+  return rc4;
 }
 
 struct CtxFree {
@@ -61,7 +50,7 @@ Bytes Aes(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv, s
   if (key.size() != 32) throw std::invalid_argument("AES-256 key must be 32 bytes");
   if (iv.size() != 16) throw std::invalid_argument("AES IV must be 16 bytes");
   if (in.size() > static_cast<std::size_t>(INT32_MAX - 32)) throw std::invalid_argument("AES input too long");
-  Loaded();
+  platform::UseOpenSsl();
   CipherCtx ctx = NewCtx();
   if (EVP_CipherInit_ex2(ctx.get(), EVP_aes_256_cbc(), key.data(), iv.data(), encrypt, nullptr) != 1)
     throw std::runtime_error(platform::OpenSslErrorText("AES init"));
@@ -84,11 +73,11 @@ int Base64Value(char c) {
 Bytes Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data) {
   if (key.empty() || key.size() > 256) throw std::invalid_argument("RC4 key must be 1 to 256 bytes");
   if (data.size() > static_cast<std::size_t>(INT32_MAX)) throw std::invalid_argument("RC4 input too long");
-  const Providers& p = Loaded();
-  if (p.rc4 == nullptr) throw std::runtime_error("RC4 is not available: OpenSSL's legacy provider did not load");
+  const EVP_CIPHER* rc4 = Rc4();
+  if (rc4 == nullptr) throw std::runtime_error("RC4 is not available: OpenSSL's legacy provider did not load");
   if (data.empty()) return {};
   CipherCtx ctx = NewCtx();
-  if (EVP_CipherInit_ex2(ctx.get(), p.rc4, nullptr, nullptr, 1, nullptr) != 1 ||
+  if (EVP_CipherInit_ex2(ctx.get(), rc4, nullptr, nullptr, 1, nullptr) != 1 ||
       EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(key.size())) != 1 ||
       EVP_CipherInit_ex2(ctx.get(), nullptr, key.data(), nullptr, 1, nullptr) != 1) {
     throw std::runtime_error(platform::OpenSslErrorText("RC4 init"));
@@ -107,7 +96,7 @@ Bytes Aes256CbcDecrypt(std::span<const std::uint8_t> key, std::span<const std::u
 }
 
 std::array<std::uint8_t, 16> Md5(std::span<const std::uint8_t> data) {
-  Loaded();
+  platform::UseOpenSsl();
   std::array<std::uint8_t, 16> digest{};
   unsigned int n = 0;
   if (EVP_Digest(data.data(), data.size(), digest.data(), &n, EVP_md5(), nullptr) != 1 || n != 16)
@@ -116,6 +105,7 @@ std::array<std::uint8_t, 16> Md5(std::span<const std::uint8_t> data) {
 }
 
 Bytes RandomBytes(std::size_t n) {
+  platform::UseOpenSsl();
   Bytes out(n);
   if (n > 0 && RAND_bytes(out.data(), static_cast<int>(n)) != 1) throw std::runtime_error(platform::OpenSslErrorText("RAND_bytes"));
   return out;

@@ -70,6 +70,8 @@ void ServiceManager::StopAll() {
   }
   allService_.clear();
   isStart_ = false;
+  // The network manager goes away with the stop; a service added afterwards must not be linked to it.
+  netManager_ = nullptr;
 }
 
 }  // namespace peernet

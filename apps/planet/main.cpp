@@ -11,6 +11,7 @@
 #include "front_end.h"
 #include "hot_update_start.h"
 #include "core/register_types.h"
+#include "diagnostics/register_types.h"
 #include "engine/application.h"
 #include "engine/http.h"
 #include "engine/load_hooks.h"
@@ -23,9 +24,10 @@
 #include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
-#include "hot_update_start.h"
 #include "options.h"
+#include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
+#include "platform/openssl.h"
 #include "resources/memory_manager.h"
 #include "resources/register_types.h"
 #include "sdk/memory_info.h"
@@ -47,12 +49,16 @@ int main(int argc, char** argv) {
   if (!options->data_root.empty()) engine::Application::SetDataRoot(options->data_root);
   if (!options->assets.empty()) engine::Application::SetAssetsRoot(options->assets);
 
+  // The crypto library is set up before any thread can use it (the bundle hashes in the engine use it too).
+  platform::UseOpenSsl();
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
-  audio::RegisterAudioTypes();  // and the audio facade through its own
+  audio::RegisterAudioTypes();  // audio playback, and the sound the core and the UI ask for
+  diag::RegisterDiagnostics();  // the on-screen console and the log file writer
   sdk::RegisterSdk();
+  peernet::RegisterPeernetTypes();  // the hand-driven peer test components a scene may hold
   // The memory manager reads the device figures and the budget through the SDK's device services.
   res::MemoryManager::Slots().memory_info = []() -> std::optional<res::DeviceMemory> {
     try {

@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "peernet/login_service.h"
 #include "peernet/net_debug.h"
 #include "tests/peernet/loopback_fixture.h"
 #include "tests/peernet/raw_cipher.h"
@@ -322,6 +323,16 @@ TEST_F(ServerTest, StopsCleanlyWithClientsConnected) {
       if (c->net->IsConnected()) return false;
     return true;
   }, raw));
+}
+
+// A service added after a stop (as a scene component may before the next start) is not linked to the
+// network manager that the stop destroyed; the next start links every service to the new one.
+TEST_F(ServerTest, ServiceAddedAfterAStopHasNoStaleManager) {
+  NetServer::Stop();
+  auto* service = NetServer::ServiceManager().Add<peernet::LoginService>();
+  ASSERT_NE(service, nullptr);  // before the fix this read the freed manager (AddressSanitizer)
+  StartServer(0);
+  EXPECT_NE(NetServer::NetManager(), nullptr);
 }
 
 }  // namespace
