@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/scene_object.h"
 #include "engine/ui_canvas.h"
@@ -123,8 +124,27 @@ SceneObject* EventSystem::Raycast(Vector2 point) {
   return all.empty() ? nullptr : all.front();
 }
 
+void EventSystem::ResetPointers() {
+  if (processing_) {
+    reset_pending_ = true;
+    return;
+  }
+  pointers_.clear();
+}
+
 void EventSystem::Process(const PointerSample& sample) {
-  if (!IsActiveAndEnabled()) return;
+  if (!IsActiveAndEnabled() || processing_) return;
+  processing_ = true;
+  struct Finish {
+    EventSystem& self;
+    ~Finish() {
+      self.processing_ = false;
+      if (std::exchange(self.reset_pending_, false)) self.pointers_.clear();
+    }
+  } finish{*this};
+  // After each handler: stop when it asked for the pointers to be forgotten.
+  const auto gone = [this] { return reset_pending_; };
+
   PointerState& state = pointers_[sample.pointerId];
   PointerEventData& data = state.data;
   data.pointerId = sample.pointerId;
@@ -143,24 +163,30 @@ void EventSystem::Process(const PointerSample& sample) {
     state.click_target = FindHandler(hit, kPointerClick);
     state.drag_target = FindHandler(hit, kBeginDrag);
     if (auto* h = AsHandler(state.press_target.Get(), kPointerDown)) h->OnPointerDown(data);
+    if (gone()) return;
   } else if (sample.pressed && state.pressed) {
     const float dx = sample.position.x - data.pressPosition.x, dy = sample.position.y - data.pressPosition.y;
     if (!data.dragging && state.drag_target && std::sqrt(dx * dx + dy * dy) >= dragThreshold) {
       data.dragging = true;
       if (auto* h = AsHandler(state.drag_target.Get(), kBeginDrag)) h->OnBeginDrag(data);
+      if (gone()) return;
     }
     if (data.dragging && (data.delta.x != 0 || data.delta.y != 0))
       if (auto* h = AsHandler(state.drag_target.Get(), kDrag)) h->OnDrag(data);
+    if (gone()) return;
   } else if (!sample.pressed && state.pressed) {
     state.pressed = false;
     if (auto* h = AsHandler(state.press_target.Get(), kPointerUp)) h->OnPointerUp(data);
+    if (gone()) return;
     Component* click_here = FindHandler(hit, kPointerClick);
     if (!data.dragging && click_here && click_here == state.click_target.Get()) {
       ++data.clickCount;
       if (auto* h = AsHandler(click_here, kPointerClick)) h->OnPointerClick(data);
+      if (gone()) return;
     }
     if (data.dragging)
       if (auto* h = AsHandler(state.drag_target.Get(), kEndDrag)) h->OnEndDrag(data);
+    if (gone()) return;
     data.dragging = false;
     state.press_target.Reset();
     state.click_target.Reset();

@@ -82,8 +82,10 @@ class EventSystem : public Component {
 
   // Feeds one pointer's state for this frame and sends the events it causes, in the order listed above.
   void Process(const PointerSample& sample);
-  // Forgets every pointer (pressed pointers get no release).
-  void ResetPointers() { pointers_.clear(); }
+  // Forgets every pointer (pressed pointers get no release). Asked from inside a handler (a button whose click
+  // starts a faded status switch turns this system off), the pointer being processed gets no further events and
+  // the pointers are forgotten once its processing has ended.
+  void ResetPointers();
 
   // The topmost element under `point` that catches the pointer, or null.
   SceneObject* Raycast(Vector2 point);
@@ -116,6 +118,8 @@ class EventSystem : public Component {
   void HitInCanvas(SceneObject& object, const Rect& parent_rect, Vector2 point, bool is_root);
 
   std::map<int, PointerState> pointers_;
+  bool processing_ = false;     // inside Process: handlers hold references into pointers_
+  bool reset_pending_ = false;  // ResetPointers was asked meanwhile
   std::vector<CanvasEntry> canvases_;
   std::vector<SceneObject*> hits_;
   std::vector<SceneObject*> canvas_hits_;

@@ -1,8 +1,7 @@
 #pragma once
 // The random sources of the 3D play, all the engine's: smooth two-dimensional noise in 0..1 for shakes, the
-// random start of a shake's walk along the noise (an integer in -100 .. 99), uniform floats over closed ranges for
-// spawn scatter and points inside the unit sphere for curved flights. Seeding the engine's generator replays
-// the same spawn positions.
+// random start of a shake's walk along the noise (an integer in -100 .. 99), and uniform floats over closed ranges
+// for spawn scatter. Seeding the engine's generator replays the same spawn positions.
 
 #include <cstdint>
 
@@ -14,7 +13,6 @@ namespace game {
 inline float ShakeNoise(float x, float y) { return engine::PerlinNoise(x, y); }
 inline int ShakeStartTick() { return engine::Random::Range(-100, 100); }
 inline float RandomRange(float min, float max) { return engine::Random::Range(min, max); }
-inline engine::Vector3 RandomInsideUnitSphere() { return engine::Random::InsideUnitSphere(); }
 inline void SeedPlayRandom(std::uint32_t seed) { engine::Random::InitState(seed); }
 
 }  // namespace game

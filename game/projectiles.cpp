@@ -7,7 +7,6 @@
 #include "engine/time.h"
 #include "game/camera_shake.h"
 #include "game/game_sounds.h"
-#include "game/play_random.h"
 #include "resources/scene_object_manager.h"
 #include "sdk/vibrate_manager.h"
 #include "ui/anim_system.h"
@@ -81,15 +80,9 @@ void Moon::Crash(Vector3 contactPoint, engine::SceneObject& planet) {
 
 void Missile::Fire() {
   engine::SceneObject& self = Owner();
-  const Vector3 from = self.GetPlacement().LocalPosition();
-  // A curve through a control point drawn at random around the middle of the way (radius 10); the second
-  // point (radius 50 around the target) is made as well, as a cubic curve would use it.
-  const Vector3 c0 = (from + mTargetPos) * 0.5f + RandomInsideUnitSphere() * 10;
-  const Vector3 c1 = mTargetPos + RandomInsideUnitSphere() * 50;
-
-  ui::AnimSystem::BezierMove(self, from, mTargetPos, {c0, c1}, 4, 0, ui::RepeatType::Once, -1,
-                             ui::InterpType::Linear, true, ui::PathType::Bezier2, FlightEnd());
-
+  // The tween system draws the curve's control point at random from the radii.
+  ui::AnimSystem::BezierMove(self, self.GetPlacement().LocalPosition(), mTargetPos, 4, {10, 50}, ui::RepeatType::Once,
+                             -1, 0, ui::InterpType::Linear, true, ui::PathType::Bezier2, FlightEnd());
   EnableTrail();
   self.GetPlacement().SetRotation(engine::Quaternion::LookRotation(Vector3::Up(), Vector3::Forward()));
 }

@@ -206,6 +206,8 @@ void ScriptedInput::Attach(engine::World& world) {
   engine::Input::Install(world);  // after the script, so that this frame's feed is sampled this frame
 }
 
+void ScriptedInput::Detach(engine::World& world) { world.FrameStartHooks().Remove<&ScriptedInput::StepFrame>(this); }
+
 void ScriptedInput::Fail(const InputCommand& c, const std::string& why) {
   ++failures_;
   engine::Debug::LogError("input: line " + std::to_string(c.line) + ": " + why);

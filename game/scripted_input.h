@@ -64,8 +64,10 @@ class ScriptedInput {
 
   explicit ScriptedInput(std::vector<InputCommand> commands);
 
-  // Runs once at the start of every frame, before the input is sampled.
+  // Runs once at the start of every frame, before the input is sampled, until detached; the script must
+  // outlive its attachment.
   void Attach(engine::World& world);
+  void Detach(engine::World& world);
   // One frame's worth of the script; Attach calls it.
   void StepFrame();
 

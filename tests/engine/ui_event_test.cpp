@@ -144,6 +144,26 @@ TEST_F(UiEventTest, ATargetDestroyedMidPressGetsNothingMore) {
   EXPECT_EQ(trace, (std::vector<std::string>{"panel:down"}));
 }
 
+TEST_F(UiFixture, AClickThatTurnsTheEventSystemOffEndsThatPointersEvents) {
+  // A button that starts a faded status switch turns UI input off from inside its click: the pointers are
+  // forgotten, and the release being processed must not read the state it had.
+  auto& b = Element(canvas_object, "btn", 0, 0, 100, 100);
+  auto& button = b.AddComponent<engine::Button>();
+  int clicks = 0;
+  button.onClick.Add([&] {
+    ++clicks;
+    events.SetEnabled(false);
+  });
+  Tap({50, 50});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(events.IsEnabled());
+  events.SetEnabled(true);
+  Release({50, 50});  // forgotten: a release without a press does nothing
+  EXPECT_EQ(clicks, 1);
+  Tap({50, 50});
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(UiFixture, ControlsReactToThePointer) {
   auto& b = Element(canvas_object, "btn", 0, 0, 100, 100);
   auto& button = b.AddComponent<engine::Button>();

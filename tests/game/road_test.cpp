@@ -52,7 +52,7 @@ class RoadTest : public testing_support::GameFixture {
     script = std::make_unique<ScriptedInput>(ScriptedInput::Parse(text));
     script->Attach(*world);
     for (int i = 0; i < limit && !script->Finished(); ++i) Frames(1);
-    world->FrameStartHooks().Remove<&ScriptedInput::StepFrame>(script.get());
+    script->Detach(*world);
     return script->Finished() && script->Failures() == 0;
   }
 
