@@ -9,6 +9,9 @@ packages=(
   libpugixml-dev libyaml-cpp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # the desktop front end: window, input, sound, debug GUI, text, images; the CJK font; a display for its tests
+  libsdl2-dev libimgui-dev libfreetype-dev libstb-dev fonts-wqy-microhei
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

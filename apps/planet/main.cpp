@@ -8,6 +8,8 @@
 
 #include "audio/register_types.h"
 #include "boot_status.h"
+#include "front_end.h"
+#include "hot_update_start.h"
 #include "core/register_types.h"
 #include "diagnostics/register_types.h"
 #include "engine/application.h"
@@ -22,7 +24,6 @@
 #include "game/register_play_types.h"
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
-#include "hot_update_start.h"
 #include "options.h"
 #include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
 
   engine::World world;
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
+  // The window (when there is one) opens before the first scene, so that its first frame is drawn.
+  std::unique_ptr<planet::FrontEnd> front_end = planet::OpenFrontEnd(world, *options, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "planet: %s\n", error.c_str());
+    return 2;
+  }
   if (script) script->Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
@@ -110,14 +117,20 @@ int main(int argc, char** argv) {
   planet::ReportBoot();
   if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
-  // Headless is the only front end so far; --frames steps without waiting so that runs are repeatable.
+  // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
   engine::LoopOptions loop;
   loop.max_frames = options->frames;
   loop.fixed_delta = options->frames >= 0;
   std::int64_t frames = engine::RunLoop(world, loop);
+  const std::string problem = front_end ? front_end->Problem() : std::string();
+  front_end.reset();
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
+  if (!problem.empty()) {
+    engine::Debug::LogError("planet: " + problem);
+    return 1;
+  }
   if (script && script->Failures() > 0) {
     engine::Debug::LogError("planet: " + std::to_string(script->Failures()) + " scripted expectations failed");
     return 3;

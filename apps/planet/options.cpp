@@ -3,19 +3,36 @@
 #include <charconv>
 
 namespace planet {
+namespace {
+
+// "WxH" with both between 16 and 16384.
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  auto whole = [](std::string_view part, int& out) {
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return ec == std::errc{} && end == part.data() + part.size() && out >= 16 && out <= 16384;
+  };
+  return whole(text.substr(0, x), width) && whole(text.substr(x + 1), height);
+}
+
+}  // namespace
 
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
-         "              [--android FILE] [--input FILE] [--hot-update URL]\n"
-         "  --headless       run without a window (the default where no display is available)\n"
+         "              [--android FILE] [--hot-update URL] [--input FILE] [--screenshot FILE] [--window WxH]\n"
+         "  --headless       run without a window (the default where no display is available, and with\n"
+         "                   --frames unless a screenshot is asked for)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
+         "  --screenshot FILE  save the last frame as a PNG (opens the window; with --frames N, frame N)\n"
+         "  --window WxH     the window's size in pixels (default: the screen fitted to the display)\n"
          "  --scene NAME     the first scene, assets/Scenes/NAME.json (default Main)\n"
          "  --data-root DIR  where preferences, records and logs are written\n"
          "  --assets DIR     the packaged content folder\n"
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
+         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n"
          "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
-         "                   the exit status is 3 when one of its expectations failed\n"
-         "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n";
+         "                   the exit status is 3 when one of its expectations failed\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -43,14 +60,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
       o.frames = n;
-    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--input") {
+    } else if (a == "--window") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      if (!ParseSize(*v, o.window_width, o.window_height)) {
+        error = "--window needs a size like 540x960, not \"" + std::string(*v) + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--screenshot" ||
+               a == "--input") {
       auto v = value(a);
       if (!v) return std::nullopt;
       (a == "--scene"       ? o.scene
        : a == "--data-root" ? o.data_root
        : a == "--assets"    ? o.assets
        : a == "--android"   ? o.android
-                            : o.input) = std::string(*v);
+       : a == "--input"     ? o.input
+                            : o.screenshot) = std::string(*v);
     } else if (a == "--hot-update") {
       auto v = value(a);
       if (!v) return std::nullopt;

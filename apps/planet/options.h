@@ -16,8 +16,11 @@ struct Options {
   std::string data_root;     // empty: the default writable root
   std::string assets;        // empty: the default packaged content
   std::string android;       // the Android stand-in's scenario file; empty: its defaults
-  std::string input;         // a scripted input file to play; empty: none
+  std::string screenshot;    // a PNG of the last frame goes here (needs the window)
+  int window_width = 0;      // the window's size; 0: fitted to the display
+  int window_height = 0;
   std::string hot_update;    // the hot-update server's base URL; empty: no hot update
+  std::string input;         // a scripted input file to play; empty: none
   bool help = false;
 };
 

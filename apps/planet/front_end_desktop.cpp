@@ -1,0 +1,53 @@
+#include "front_end.h"
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/sdl/desktop.h"
+
+namespace planet {
+namespace {
+
+class DesktopFrontEnd final : public FrontEnd {
+ public:
+  DesktopFrontEnd(std::unique_ptr<engine::sdl::Desktop> desktop, bool wants_screenshot)
+      : desktop_(std::move(desktop)), wants_screenshot_(wants_screenshot) {}
+  std::string Problem() const override {
+    return wants_screenshot_ && !desktop_->ScreenshotWritten() ? "the screenshot was not saved" : "";
+  }
+
+ private:
+  std::unique_ptr<engine::sdl::Desktop> desktop_;
+  bool wants_screenshot_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> OpenFrontEnd(engine::World& world, const Options& options, std::string& error) {
+  if (options.headless) {
+    if (!options.screenshot.empty()) error = "--screenshot needs the window, which --headless turns off";
+    return nullptr;
+  }
+  if (options.frames >= 0 && options.screenshot.empty()) return nullptr;
+  // The game's windows are laid out on canvases of 1920 x 1080 (the canvas default) and the pointer reaches
+  // them in screen pixels, so the window shows a screen of that size: what is drawn is what a click hits, and
+  // the cameras see with the same proportions.
+  engine::Screen::SetSize(1920, 1080);
+  engine::sdl::DesktopOptions d;
+  d.width = options.window_width;
+  d.height = options.window_height;
+  d.screenshot = options.screenshot;
+  d.screenshot_frame = options.frames > 0 ? options.frames : 1;
+  std::string why;
+  auto desktop = engine::sdl::Desktop::Open(world, d, why);
+  if (!desktop) {
+    if (!options.screenshot.empty()) {
+      error = "no screenshot without a window: " + why;
+      return nullptr;
+    }
+    engine::Debug::LogWarning("planet: " + why + "; running headless");
+    return nullptr;
+  }
+  return std::make_unique<DesktopFrontEnd>(std::move(desktop), !options.screenshot.empty());
+}
+
+}  // namespace planet

@@ -1,0 +1,86 @@
+#include "engine/sdl/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/ui_graphic.h"
+
+namespace engine::sdl {
+
+UiRenderer::UiRenderer(TextureCache& textures, std::unique_ptr<FontFace> font) : textures_(textures) {
+  if (font) {
+    atlas_ = std::make_unique<GlyphAtlas>(std::move(font));
+    atlas_->SetBeforeStartOver([this] { batch_.Flush(); });
+  } else {
+    Debug::LogWarning("desktop: no font found; texts are not drawn (install fonts-wqy-microhei)");
+  }
+}
+
+void UiRenderer::Draw(const World& world, float screen_w, float screen_h, int target_w, int target_h) {
+  CollectUiDrawList(world, {0, 0, screen_w, screen_h}, items_);
+  batch_.Begin(screen_w, screen_h, target_w, target_h);
+  const float raster_scale = screen_h > 0 ? static_cast<float>(target_h) / screen_h : 1;
+  for (const UiDrawItem& item : items_) {
+    const Color color = item.graphic->color;
+    switch (item.kind) {
+      case UiItemKind::Image: {
+        const auto* image = dynamic_cast<const Image*>(item.graphic);
+        GlTextureRef tex = image ? textures_.Get(TextureCache::Source::Sprite, image->sprite) : textures_.White();
+        Rect r = item.rect;
+        float u1 = 1;
+        if (image && image->preserveAspect && !image->sprite.empty() && tex.width > 0 && tex.height > 0) {
+          // The largest rectangle of the sprite's shape that fits, centred.
+          const float aspect = static_cast<float>(tex.width) / static_cast<float>(tex.height);
+          const float w = std::min(r.width, r.height * aspect), h = w / aspect;
+          r = {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
+        }
+        if (image && image->type == ImageType::Filled) {
+          // Filled from the left edge.
+          const float f = std::clamp(image->fillAmount, 0.0f, 1.0f);
+          r.width *= f;
+          u1 = f;
+        }
+        batch_.Add(r, 0, 0, u1, 1, color, tex.name, SampleMode::Rgba, item.clip);
+        break;
+      }
+      case UiItemKind::RawImage: {
+        const auto& raw = static_cast<const RawImage&>(*item.graphic);
+        GlTextureRef tex = textures_.Get(TextureCache::Source::Texture, raw.texture);
+        const Rect uv = raw.uvRect;
+        batch_.Add(item.rect, uv.x, 1 - (uv.y + uv.height), uv.x + uv.width, 1 - uv.y, color, tex.name,
+                   SampleMode::Rgba, item.clip);
+        break;
+      }
+      case UiItemKind::Text:
+        DrawText(item, static_cast<const Text&>(*item.graphic), raster_scale);
+        break;
+    }
+  }
+  batch_.End();
+}
+
+void UiRenderer::DrawText(const UiDrawItem& item, const Text& text, float raster_scale) {
+  if (!atlas_ || text.text.empty()) return;
+  // Laid out and rasterised at the framebuffer's own resolution, so that glyphs stay sharp.
+  const float k = raster_scale * item.scale.y;
+  if (k <= 0) return;
+  TextStyle style;
+  style.pixel_size = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * k)), 1, 512);
+  style.alignment = text.alignment;
+  style.rich_text = text.richText;
+  style.color = text.color;
+  const Rect& r = item.rect;
+  const Rect raster{r.x * k, r.y * k, r.width * k, r.height * k};
+  std::vector<PlacedGlyph> glyphs = LayoutText(text.text, raster, style, *atlas_);
+  for (const PlacedGlyph& pg : glyphs) {
+    const AtlasGlyph g = atlas_->Get(pg.codepoint, style.pixel_size);
+    if (g.width == 0 || g.height == 0) continue;
+    const Rect quad{(pg.pen.x + static_cast<float>(g.bearing_x)) / k,
+                    (pg.pen.y + static_cast<float>(g.bearing_y - g.height)) / k, static_cast<float>(g.width) / k,
+                    static_cast<float>(g.height) / k};
+    batch_.Add(quad, g.u0, g.v0, g.u1, g.v1, pg.color, atlas_->Texture(), SampleMode::Coverage, item.clip);
+  }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,37 @@
+#pragma once
+// UiRenderer: draws the world's canvases over whatever is already in the framebuffer: images with their
+// sprites, raw images with their textures, and texts with the desktop's font, in the draw list's order.
+
+#include <memory>
+#include <vector>
+
+#include "engine/sdl/glyph_atlas.h"
+#include "engine/sdl/quad_batch.h"
+#include "engine/sdl/texture_cache.h"
+#include "engine/sdl/ui_draw_list.h"
+
+namespace engine {
+class World;
+class Text;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class UiRenderer {
+ public:
+  // Without a font (none installed) texts are not drawn; that is logged once.
+  UiRenderer(TextureCache& textures, std::unique_ptr<FontFace> font);
+
+  void Draw(const World& world, float screen_w, float screen_h, int target_w, int target_h);
+  std::size_t LastItemCount() const { return items_.size(); }
+
+ private:
+  void DrawText(const UiDrawItem& item, const Text& text, float raster_scale);
+
+  TextureCache& textures_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  QuadBatch batch_;
+  std::vector<UiDrawItem> items_;
+};
+
+}  // namespace engine::sdl

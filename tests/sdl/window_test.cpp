@@ -1,0 +1,307 @@
+// The game in its window under a (virtual) display: it runs, saves screenshots, and the pixels show what the
+// scene puts where. Run by run_windowed.sh, which supplies the display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine/application.h"
+#include "engine/camera.h"
+#include "engine/gui.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/render_texture.h"
+#include "engine/scene_object.h"
+#include "engine/sdl/desktop.h"
+#include "engine/sdl/image_decode.h"
+#include "engine/world.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using engine::sdl::RgbaImage;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+
+  // Runs the game in a 960 x 540 window (half its 1920 x 1080 screen); the exit code.
+  int RunGame(const std::string& args, const std::string& shot) {
+    const std::string command = std::string("'") + PLANET_BINARY + "' --window 960x540 --data-root '" +
+                                (dir.Path() / "data").string() + "' --screenshot '" + shot + "' " + args +
+                                " > '" + (dir.Path() / "log.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const {
+    std::ifstream in(dir.Path() / "log.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static RgbaImage Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    auto image = engine::sdl::DecodeImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    EXPECT_TRUE(image) << path << ": " << error;
+    return image ? *image : RgbaImage{};
+  }
+  // The pixel at (x, y) counted from the image's top-left corner.
+  static Rgb At(const RgbaImage& image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+  }
+  // The pixel at screen point (sx, sy) of the 1920 x 1080 screen (y up) in a half-size picture.
+  static Rgb AtScreen(const RgbaImage& image, int sx, int sy) { return At(image, sx / 2, (1080 - sy) / 2); }
+  static bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8; }
+};
+
+#define EXPECT_COLOR(image, x, y, expected)                                                      \
+  do {                                                                                           \
+    const Rgb got = At(image, x, y);                                                             \
+    EXPECT_TRUE(Near(got, expected)) << "at (" << (x) << ", " << (y) << "): " << got.r << " " << got.g << " " \
+                                     << got.b;                                                   \
+  } while (0)
+
+#define EXPECT_SCREEN_COLOR(image, sx, sy, expected)                                                        \
+  do {                                                                                                     \
+    const Rgb got = AtScreen(image, sx, sy);                                                               \
+    EXPECT_TRUE(Near(got, expected)) << "at screen (" << (sx) << ", " << (sy) << "): " << got.r << " " << got.g \
+                                     << " " << got.b;                                                      \
+  } while (0)
+
+TEST_F(WindowTest, CanvasElementsLandWhereTheSceneLaysThemOut) {
+  const std::string shot = (dir.Path() / "draw.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene DrawCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0) << Log();
+  EXPECT_NE(Log().find("screenshot of frame 2 saved"), std::string::npos) << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 960);
+  ASSERT_EQ(image.height, 540);
+
+  const Rgb background{26, 26, 77}, red{255, 0, 0}, yellow{255, 255, 0}, blue{0, 0, 255}, green{0, 255, 0};
+  EXPECT_SCREEN_COLOR(image, 960, 900, background);
+  // Bottom-left: the red box (100..300), with the later canvas's yellow box (200..400) over part of it.
+  EXPECT_SCREEN_COLOR(image, 120, 120, red);
+  EXPECT_SCREEN_COLOR(image, 250, 250, yellow);
+  EXPECT_SCREEN_COLOR(image, 380, 380, yellow);
+  EXPECT_SCREEN_COLOR(image, 350, 150, background);
+  // Top-left: the raw image (x 100..400, y 680..980), its texture's top half at the top.
+  EXPECT_SCREEN_COLOR(image, 250, 950, (Rgb{255, 0, 255}));
+  EXPECT_SCREEN_COLOR(image, 250, 720, (Rgb{0, 255, 255}));
+  // Bottom-right: the masked window (x 1520..1820) clips its child at its own right edge.
+  EXPECT_SCREEN_COLOR(image, 1560, 350, blue);
+  EXPECT_SCREEN_COLOR(image, 1750, 150, green);
+  EXPECT_SCREEN_COLOR(image, 1860, 150, background);
+
+  // The Chinese label in the middle (900 x 300 about the centre) leaves white ink, and only there.
+  int ink = 0, stray = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = At(image, x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) (y > 195 && y < 345 && x > 255 && x < 705 ? ink : stray)++;
+    }
+  EXPECT_GT(ink, 2000) << "no CJK text drawn (is fonts-wqy-microhei installed?)";
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(WindowTest, TheGameRunsInItsWindowAndReportsAScreenshotItCouldNotSave) {
+  const std::string shot = (dir.Path() / "game.png").string();
+  ASSERT_EQ(RunGame("--frames 3", shot), 0) << Log();
+  EXPECT_NE(Log().find("desktop: window 960x540"), std::string::npos) << Log();
+  EXPECT_EQ(Load(shot).width, 960);
+
+  // Asked for a screenshot it cannot write, the game says so and fails.
+  EXPECT_EQ(RunGame("--frames 1", (dir.Path() / "no" / "such" / "dir.png").string()), 1);
+  EXPECT_NE(Log().find("the screenshot was not saved"), std::string::npos) << Log();
+}
+
+// The game itself, played by a script in its window: once up to the play window, once with a tap on the planet
+// as well; both pictured at the same frame.
+TEST_F(WindowTest, PlayWindowOverThePlanetAndTheTapStrikesIt) {
+  auto play = [&](const std::string& script, const std::string& name) {
+    const auto data = dir.Path() / ("data-" + name);
+    std::filesystem::create_directories(data / "persistent");
+    std::ofstream(data / "persistent" / "PlayerPrefs.json") << R"({"AppMode": {"t": "s", "v": "Release"}})";
+    const std::string shot = (dir.Path() / (name + ".png")).string();
+    const std::string command = std::string("'") + PLANET_BINARY + "' --window 960x540 --frames 400 --data-root '" +
+                                data.string() + "' --screenshot '" + shot + "' --input '" + FIXTURE_DIR + "/" +
+                                script + "' > '" + (dir.Path() / "log.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    return Load(shot);
+  };
+  const RgbaImage ready = play("play_ready.input", "ready");
+  const RgbaImage struck = play("play_tap.input", "struck");
+  ASSERT_EQ(ready.width, 960);
+  ASSERT_EQ(struck.width, 960);
+  auto at = [](const RgbaImage& image, int sx, int sy) { return AtScreen(image, sx, sy); };
+  auto far = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40; };
+
+  // The planet covers the centre: neither the camera's background there nor any button.
+  const Rgb background = at(ready, 300, 600);
+  EXPECT_TRUE(far(at(ready, 960, 540), background));
+  EXPECT_TRUE(far(at(ready, 960 + 150, 540 + 150), background));
+  // The play window's buttons where its template puts them: the menu button at (90, 1000), the weapon buttons
+  // along the bottom at y 110, the chosen one (the falling stone, at x 560) lit unlike the others; labels in ink.
+  EXPECT_TRUE(far(at(ready, 90, 1000), background));
+  EXPECT_TRUE(far(at(ready, 560, 60), background));
+  EXPECT_TRUE(far(at(ready, 560, 60), at(ready, 760, 60)));
+  EXPECT_TRUE(far(at(ready, 1360, 60), background));
+  int ink = 0;
+  for (int sy = 70; sy < 150; sy += 2)
+    for (int sx = 900; sx < 1020; sx += 2) {
+      const Rgb p = at(ready, sx, sy);
+      ink += p.r > 200 && p.g > 200 && p.b > 200;
+    }
+  EXPECT_GT(ink, 15) << "no label ink on the moon button";
+  // The struck region changed; the buttons did not.
+  int changed = 0;
+  for (int sy = 440; sy < 640; sy += 2)
+    for (int sx = 860; sx < 1060; sx += 2) changed += far(at(ready, sx, sy), at(struck, sx, sy)) ? 1 : 0;
+  EXPECT_GT(changed, 200);
+  EXPECT_FALSE(far(at(ready, 90, 1000), at(struck, 90, 1000)));
+}
+
+TEST_F(WindowTest, PlanetIsDrawnLitWithItsMarker) {
+  const std::string shot = (dir.Path() / "planet.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene PlanetCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0)
+      << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 960);
+  // The planet covers the centre, in its blue, lit: brighter towards the light (upper right).
+  const Rgb centre = AtScreen(image, 960, 540);
+  EXPECT_GT(centre.b, 100);
+  EXPECT_GT(centre.b, centre.r + 50);
+  EXPECT_GT(AtScreen(image, 1060, 640).b, AtScreen(image, 860, 400).b);
+  // The marker: red around the world point (10, 10, -14.1), which the camera sees up and to the right.
+  EXPECT_SCREEN_COLOR(image, 1128, 707, (Rgb{255, 0, 0}));
+  // Space around it is the camera's black background.
+  EXPECT_COLOR(image, 10, 10, (Rgb{0, 0, 0}));
+  EXPECT_COLOR(image, 950, 530, (Rgb{0, 0, 0}));
+}
+
+// A camera's image pass through the swirl material, in this process: identity at 0, a turned picture above.
+class SwirlPass : public engine::Component {
+ public:
+  std::shared_ptr<engine::Material> material;
+
+ protected:
+  void OnImageRendered(engine::RenderTexture* source, engine::RenderTexture* destination) override {
+    engine::Graphics::Blit(source, destination, material.get());
+  }
+};
+
+class ImagePassTest : public WindowTest {
+ protected:
+  // One frame of a camera looking at a cube to the right of the view's centre; with the pass when
+  // `rot_scale` is set. The screenshot, read back.
+  RgbaImage Frame(std::optional<float> rot_scale) {
+    engine::Application::ResetForTests();
+    engine::World world;
+    engine::sdl::DesktopOptions options;
+    options.width = 270;
+    options.height = 480;
+    options.hidden = true;
+    options.screenshot = (dir.Path() / "pass.png").string();
+    options.screenshot_frame = 1;
+    std::string error;
+    auto desktop = engine::sdl::Desktop::Open(world, options, error);
+    EXPECT_TRUE(desktop) << error;
+    if (!desktop) return {};
+
+    engine::SceneObject& cam = world.CreateObject("Camera");
+    cam.GetPlacement().SetLocalPosition({0, 0, -10});
+    auto& camera = cam.AddComponent<engine::Camera>();
+    camera.backgroundColor = {0, 0, 0, 1};
+    if (rot_scale) {
+      auto& pass = cam.AddComponent<SwirlPass>();
+      pass.material = std::make_shared<engine::Material>("Swirl");
+      pass.material->shader = "Hidden/Swirl";
+      pass.material->SetFloat("_RotScale", *rot_scale);
+    }
+    engine::SceneObject& cube = world.CreateObject("Cube");
+    cube.GetPlacement().SetLocalPosition({1.5f, 0, 0});
+    cube.AddComponent<engine::MeshFilter>().builtinMesh = "Cube";
+    auto& renderer = cube.AddComponent<engine::MeshRenderer>();
+    auto material = std::make_shared<engine::Material>("White");
+    material->shader = "Unlit";
+    renderer.SetSharedMaterial(material);
+    world.Step(1.0f / 30);
+    EXPECT_TRUE(desktop->ScreenshotWritten());
+    desktop.reset();
+    return Load(options.screenshot);
+  }
+  static int Differences(const RgbaImage& a, const RgbaImage& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+  }
+};
+
+TEST_F(ImagePassTest, SwirlIsTheIdentityAtZeroAndTurnsThePictureAbove) {
+  const RgbaImage plain = Frame(std::nullopt);
+  ASSERT_EQ(plain.width, 270);
+  // The cube is white right of the centre; the left of the centre is background.
+  EXPECT_COLOR(plain, 175, 240, (Rgb{255, 255, 255}));
+  EXPECT_COLOR(plain, 95, 240, (Rgb{0, 0, 0}));
+
+  EXPECT_EQ(Differences(plain, Frame(0.0f)), 0);
+  const RgbaImage turned = Frame(100.0f);
+  EXPECT_GT(Differences(plain, turned), 1000);
+  // The edges hardly move; the centre turns.
+  EXPECT_COLOR(turned, 2, 2, (Rgb{0, 0, 0}));
+}
+
+// The engine's immediate GUI drawn by ImGui, over the scene, only once a frame although the engine runs
+// several GUI passes.
+class GuiProbe : public engine::Component {
+ public:
+  int calls = 0;
+
+ protected:
+  void OnGuiPass() override {
+    ++calls;
+    engine::Gui::Box({0, 0, 1080, 200}, "控制台");
+    engine::Gui::Button({100, 1500, 400, 200}, "按钮");
+  }
+};
+
+TEST_F(ImagePassTest, ImmediateGuiIsDrawnOverTheScene) {
+  engine::Application::ResetForTests();
+  engine::World world;
+  engine::sdl::DesktopOptions options;
+  options.width = 270;
+  options.height = 480;
+  options.hidden = true;
+  options.screenshot = (dir.Path() / "gui.png").string();
+  std::string error;
+  auto desktop = engine::sdl::Desktop::Open(world, options, error);
+  ASSERT_TRUE(desktop) << error;
+  auto& probe = world.CreateObject("Probe").AddComponent<GuiProbe>();
+  world.Step(1.0f / 30);
+  EXPECT_EQ(probe.calls, world.GuiPassesPerFrame());
+  ASSERT_TRUE(desktop->ScreenshotWritten());
+  desktop.reset();
+  EXPECT_FALSE(engine::Gui::Backend());  // the window took its GUI with it
+
+  const RgbaImage image = Load(options.screenshot);
+  // The button (screen 100..500 x 1500..1700 from the top: a quarter in the window) is ImGui's blue.
+  const Rgb button = At(image, 40, 400);
+  EXPECT_GT(button.b, button.r + 40) << button.r << " " << button.g << " " << button.b;
+  // Away from the GUI the (empty) screen stays black; the box's text leaves ink in the top band.
+  EXPECT_COLOR(image, 200, 300, (Rgb{0, 0, 0}));
+  int ink = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 270; ++x) ink += At(image, x, y).r > 150;
+  EXPECT_GT(ink, 20);
+}
+
+}  // namespace
