@@ -21,14 +21,9 @@
 
 #include "engine/math.h"
 #include "engine/rect_transform.h"
+#include "engine/text_anchor.h"
 
 namespace engine {
-
-enum class TextAnchor : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
-};
 
 // How an element looks. 0 for a size means "the backend's default".
 struct GuiStyle {

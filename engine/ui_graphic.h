@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/rect_transform.h"
+#include "engine/text_anchor.h"
 
 namespace engine {
 
@@ -40,11 +41,6 @@ class RawImage : public Graphic {
 
   BOOST_DESCRIBE_CLASS(RawImage, (Graphic), (texture, uvRect), (), ())
 };
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
-BOOST_DESCRIBE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                    LowerCenter, LowerRight)
 
 class Text : public Graphic {
  public:
