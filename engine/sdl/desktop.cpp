@@ -28,6 +28,7 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     wo.width = options.width;
     wo.height = options.height;
   } else {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the engine loop's (see engine/loop.h)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display: ") + SDL_GetError();
       return nullptr;
