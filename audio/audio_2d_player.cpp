@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/audio_play_manager.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace audio {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/audio_player_base.h"
-#include "engine/ordered_map.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace audio {
 

@@ -1,11 +1,11 @@
 #include "audio/audio_3d_player.h"
 
 #include "audio/audio_play_manager.h"
-#include "engine/audio_source.h"
-#include "engine/log.h"
-#include "engine/routine.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/base/log.h"
+#include "engine/scene/routine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "resources/resource_manager.h"
 
 namespace audio {

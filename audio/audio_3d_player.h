@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/audio_player_base.h"
-#include "engine/math.h"
-#include "engine/ordered_map.h"
+#include "engine/math/math.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace audio {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/audio_source.h"
-#include "engine/multicast.h"
-#include "engine/object.h"
+#include "engine/audio/audio_source.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/object.h"
 
 namespace audio {
 

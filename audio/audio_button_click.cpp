@@ -1,9 +1,9 @@
 #include "audio/audio_button_click.h"
 
 #include "audio/audio_play_manager.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/ui_controls.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_controls.h"
 #include "resources/resources_config_manager.h"
 
 namespace audio {

@@ -4,7 +4,7 @@
 #include <boost/describe/class.hpp>
 #include <string>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace audio {
 

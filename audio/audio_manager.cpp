@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/routine.h"
-#include "engine/scene_object.h"
+#include "engine/base/log.h"
+#include "engine/scene/routine.h"
+#include "engine/scene/scene_object.h"
 #include "resources/resource_manager.h"
 
 namespace audio {

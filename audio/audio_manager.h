@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_source.h"
-#include "engine/component.h"
-#include "engine/multicast.h"
-#include "engine/object.h"
+#include "engine/audio/audio_source.h"
+#include "engine/scene/component.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/object.h"
 
 namespace audio {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "audio/sound_switch.h"
-#include "core/record_manager.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "core/data/record_manager.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 
 namespace audio {
 namespace {

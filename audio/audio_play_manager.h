@@ -13,8 +13,8 @@
 
 #include "audio/audio_2d_player.h"
 #include "audio/audio_3d_player.h"
-#include "engine/component.h"
-#include "engine/multicast.h"
+#include "engine/scene/component.h"
+#include "engine/base/multicast.h"
 
 namespace audio {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "audio/audio_play_manager.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
 #include "resources/resource_manager.h"
 #include "resources/resources_config_manager.h"
 

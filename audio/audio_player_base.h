@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "audio/audio_asset.h"
-#include "engine/assets.h"
-#include "engine/object.h"
-#include "engine/ordered_map.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/object.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace engine {
 class SceneObject;

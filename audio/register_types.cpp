@@ -5,9 +5,9 @@
 #include "audio/audio_button_click.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_play_manager.h"
-#include "core/application_manager.h"
-#include "core/audio_slots.h"
-#include "engine/type_registry.h"
+#include "core/app/application_manager.h"
+#include "core/app/audio_slots.h"
+#include "engine/reflect/type_registry.h"
 
 namespace audio {
 

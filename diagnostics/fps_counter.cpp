@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/application_manager.h"
-#include "engine/gui.h"
-#include "engine/time.h"
+#include "core/app/application_manager.h"
+#include "engine/ui/gui.h"
+#include "engine/base/time.h"
 
 namespace diag {
 

@@ -1,7 +1,7 @@
 #include "diagnostics/game_data_monitor.h"
 
-#include "engine/log.h"
-#include "engine/type_info.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_info.h"
 
 namespace diag {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 
 namespace diag {
 

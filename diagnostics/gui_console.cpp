@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/application_manager.h"
+#include "core/app/application_manager.h"
 #include "diagnostics/gui_util.h"
-#include "engine/application.h"
-#include "engine/gui.h"
-#include "engine/input.h"
+#include "engine/base/application.h"
+#include "engine/ui/gui.h"
+#include "engine/input/input.h"
 
 namespace diag {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "diagnostics/fps_counter.h"
-#include "engine/log.h"
-#include "engine/math.h"
-#include "engine/multicast.h"
-#include "engine/rect_transform.h"
+#include "engine/base/log.h"
+#include "engine/math/math.h"
+#include "engine/base/multicast.h"
+#include "engine/ui/rect_transform.h"
 
 namespace diag {
 

@@ -1,8 +1,8 @@
 #include "diagnostics/gui_util.h"
 
-#include "core/application_manager.h"
-#include "engine/application.h"
-#include "engine/gui.h"
+#include "core/app/application_manager.h"
+#include "engine/base/application.h"
+#include "engine/ui/gui.h"
 
 namespace diag {
 namespace {

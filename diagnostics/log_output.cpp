@@ -8,9 +8,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/application_manager.h"
-#include "core/path_tool.h"
-#include "engine/application.h"
+#include "core/app/application_manager.h"
+#include "core/io/path_tool.h"
+#include "engine/base/application.h"
 #include "platform/device_facts.h"
 
 namespace diag {

@@ -1,6 +1,6 @@
 #include "diagnostics/register_types.h"
 
-#include "core/application_manager.h"
+#include "core/app/application_manager.h"
 #include "diagnostics/gui_console.h"
 #include "diagnostics/log_output.h"
 

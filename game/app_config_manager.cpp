@@ -1,10 +1,10 @@
 #include "game/app_config_manager.h"
 
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/log.h"
-#include "engine/player_prefs.h"
-#include "engine/type_name.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/log.h"
+#include "engine/base/player_prefs.h"
+#include "engine/reflect/type_name.h"
 #include "game/game_sounds.h"
 #include "resources/resource_manager.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <type_traits>
 
-#include "core/game_types.h"
-#include "core/singleton.h"
-#include "engine/assets.h"
+#include "core/app/game_types.h"
+#include "core/app/singleton.h"
+#include "engine/assets/assets.h"
 #include "game/game_data.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/btn_weapon_select.h"
 
-#include "engine/scene_object.h"
-#include "engine/ui_controls.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_controls.h"
 #include "game/game_sounds.h"
 
 namespace game {

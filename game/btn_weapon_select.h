@@ -5,9 +5,9 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/game_types.h"
-#include "engine/component.h"
-#include "engine/multicast.h"
+#include "core/app/game_types.h"
+#include "engine/scene/component.h"
+#include "engine/base/multicast.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #include "game/camera_post_process.h"
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "engine/log.h"
-#include "engine/input.h"
-#include "engine/material.h"
-#include "engine/render_texture.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/render/material.h"
+#include "engine/render/render_texture.h"
 #include "resources/resource_manager.h"
 
 namespace game {

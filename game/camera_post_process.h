@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/global_event.h"
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "core/events/global_event.h"
+#include "engine/scene/component.h"
+#include "engine/scene/routine.h"
 
 namespace engine {
 class Material;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
 #include "game/play_random.h"
 
 namespace game {

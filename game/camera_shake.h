@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "core/json_tool.h"
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "core/json/json_tool.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "resources/resource_manager.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/game_types.h"
+#include "core/app/game_types.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "audio/audio_play_manager.h"
-#include "core/audio_slots.h"
+#include "core/app/audio_slots.h"
 
 namespace game {
 

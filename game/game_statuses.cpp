@@ -1,9 +1,9 @@
 #include "game/game_statuses.h"
 
-#include "core/application_manager.h"
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "engine/type_registry.h"
+#include "core/app/application_manager.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "engine/reflect/type_registry.h"
 #include "game/app_config_manager.h"
 #include "sdk/ad_manager.h"
 #include "ui/ui_manager.h"

@@ -9,8 +9,8 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/application_status.h"
-#include "core/global_event.h"
+#include "core/app/application_status.h"
+#include "core/events/global_event.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/game_window.h"
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace game {
 

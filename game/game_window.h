@@ -4,7 +4,7 @@
 // last tween calls back, by starting the window base's animation of the same name (which reports the open
 // or close done) as a routine on the window.
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 #include "ui/anim_system.h"
 #include "ui/ui_event.h"
 #include "ui/ui_window_base.h"

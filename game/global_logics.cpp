@@ -1,7 +1,7 @@
 #include "game/global_logics.h"
 
-#include "engine/log.h"
-#include "engine/player_prefs.h"
+#include "engine/base/log.h"
+#include "engine/base/player_prefs.h"
 #include "game/app_config_manager.h"
 
 namespace game {

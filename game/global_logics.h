@@ -5,7 +5,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/global_logic.h"
+#include "core/app/global_logic.h"
 
 namespace game {
 

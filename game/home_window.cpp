@@ -1,6 +1,6 @@
 #include "game/home_window.h"
 
-#include "core/application_status_manager.h"
+#include "core/app/application_status_manager.h"
 #include "game/game_statuses.h"
 #include "game/game_window.h"
 

@@ -1,9 +1,9 @@
 #include "game/menu_window.h"
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/log.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/log.h"
 #include "game/app_config_manager.h"
 #include "game/game_statuses.h"
 #include "game/game_window.h"

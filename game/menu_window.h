@@ -4,7 +4,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/input_event.h"
+#include "core/input/input_event.h"
 #include "ui/ui_window_base.h"
 
 namespace game {

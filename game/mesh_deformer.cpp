@@ -1,12 +1,12 @@
 #include "game/mesh_deformer.h"
 
-#include "core/event_keys.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/mesh.h"
-#include "engine/mesh_renderer.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "core/events/event_keys.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
 #include "game/vertex_deformation.h"
 
 namespace game {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/global_event.h"
-#include "engine/component.h"
-#include "engine/math.h"
+#include "core/events/global_event.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
 
 namespace engine {
 class Mesh;

@@ -1,8 +1,8 @@
 // The missile's trail: the trail renderer of its child "Trail", enabled for a flight and cleared when the
 // missile is parked, so a reused missile shows nothing of its previous flight.
 
-#include "engine/line_renderer.h"
-#include "engine/scene_object.h"
+#include "engine/render/line_renderer.h"
+#include "engine/scene/scene_object.h"
 #include "game/projectiles.h"
 
 namespace game {

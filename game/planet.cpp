@@ -1,7 +1,7 @@
 #include "game/planet.h"
 
-#include "engine/physics.h"
-#include "engine/scene_object.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_object.h"
 #include "game/mesh_deformer.h"
 #include "game/projectiles.h"
 

@@ -5,10 +5,10 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/routine.h"
 #include "game/game_data.h"
 
 namespace game {

@@ -4,12 +4,12 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/game_types.h"
-#include "core/global_event.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "core/app/game_types.h"
+#include "core/events/global_event.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/routine.h"
 
 namespace engine {
 class Camera;

@@ -1,7 +1,7 @@
 #pragma once
 // Paging through the planets in the selection window: one step left or right, wrapping at both ends.
 
-#include "core/game_types.h"
+#include "core/app/game_types.h"
 
 namespace game {
 

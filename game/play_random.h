@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/math.h"
-#include "engine/random.h"
+#include "engine/math/math.h"
+#include "engine/math/random.h"
 
 namespace game {
 

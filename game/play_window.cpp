@@ -1,10 +1,10 @@
 #include "game/play_window.h"
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 #include "game/game_statuses.h"
 #include "game/game_window.h"
 

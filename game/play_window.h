@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_types.h"
-#include "core/input_event.h"
-#include "engine/object.h"
-#include "engine/ordered_map.h"
+#include "core/app/game_types.h"
+#include "core/input/input_event.h"
+#include "engine/scene/object.h"
+#include "engine/reflect/ordered_map.h"
 #include "game/btn_weapon_select.h"
 #include "game/marionette_view.h"
 #include "ui/ui_window_base.h"

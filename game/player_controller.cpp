@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "core/game_types.h"
-#include "engine/camera.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/scene_object.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "core/app/game_types.h"
+#include "engine/render/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_object.h"
 #include "game/app_config_manager.h"
 #include "game/camera_shake.h"
 #include "game/planet_controller.h"

@@ -6,10 +6,10 @@
 #include <boost/describe/class.hpp>
 #include <memory>
 
-#include "core/global_event.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "core/events/global_event.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
 #include "ui/anim_ease.h"
 
 namespace engine {

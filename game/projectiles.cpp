@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/camera.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
 #include "game/camera_shake.h"
 #include "game/game_sounds.h"
 #include "resources/scene_object_manager.h"

@@ -10,10 +10,10 @@
 #include <boost/describe/class.hpp>
 #include <cstdint>
 
-#include "core/game_types.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "core/app/game_types.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
 #include "game/game_data.h"
 #include "ui/anim_system.h"
 

@@ -1,6 +1,6 @@
 #include "game/register_play_types.h"
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "game/camera_post_process.h"
 #include "game/camera_shake.h"
 #include "game/mesh_deformer.h"

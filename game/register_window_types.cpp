@@ -1,8 +1,8 @@
 #include "game/register_window_types.h"
 
 #include "audio/sound_switch.h"
-#include "engine/input.h"
-#include "engine/type_registry.h"
+#include "engine/input/input.h"
+#include "engine/reflect/type_registry.h"
 #include "game/app_config_manager.h"
 #include "game/btn_weapon_select.h"
 #include "game/game_data.h"

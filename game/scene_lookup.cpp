@@ -1,7 +1,7 @@
 #include "game/scene_lookup.h"
 
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 namespace game {
 

@@ -5,15 +5,15 @@
 #include <map>
 #include <sstream>
 
-#include "core/application_status_manager.h"
-#include "engine/application.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/player_prefs.h"
-#include "engine/rect_transform.h"
-#include "engine/scene_object.h"
-#include "engine/ui_controls.h"
-#include "engine/world.h"
+#include "core/app/application_status_manager.h"
+#include "engine/base/application.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/base/player_prefs.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_controls.h"
+#include "engine/scene/world.h"
 
 namespace game {
 

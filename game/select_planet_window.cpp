@@ -1,7 +1,7 @@
 #include "game/select_planet_window.h"
 
-#include "core/application_status_manager.h"
-#include "engine/ui_graphic.h"
+#include "core/app/application_status_manager.h"
+#include "engine/ui/ui_graphic.h"
 #include "game/app_config_manager.h"
 #include "game/game_statuses.h"
 #include "game/game_window.h"

@@ -5,8 +5,8 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/game_types.h"
-#include "core/input_event.h"
+#include "core/app/game_types.h"
+#include "core/input/input_event.h"
 #include "ui/ui_window_base.h"
 
 namespace game {

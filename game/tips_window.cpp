@@ -1,8 +1,8 @@
 #include "game/tips_window.h"
 
-#include "core/event_keys.h"
-#include "engine/log.h"
-#include "engine/ui_controls.h"
+#include "core/events/event_keys.h"
+#include "engine/base/log.h"
+#include "engine/ui/ui_controls.h"
 
 namespace game {
 

@@ -10,10 +10,10 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/global_event.h"
-#include "core/input_event.h"
-#include "core/timer.h"
-#include "engine/multicast.h"
+#include "core/events/global_event.h"
+#include "core/input/input_event.h"
+#include "core/events/timer.h"
+#include "engine/base/multicast.h"
 #include "ui/ui_window_base.h"
 
 namespace game {

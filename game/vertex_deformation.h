@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 
 namespace game {
 

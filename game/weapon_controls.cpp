@@ -1,8 +1,8 @@
 #include "game/weapon_controls.h"
 
-#include "core/timer.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "core/events/timer.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 #include "game/app_config_manager.h"
 #include "game/play_random.h"
 #include "game/projectiles.h"

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "core/game_types.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "core/app/game_types.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
 #include "game/game_data.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "peernet/client_controllers.h"
 
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/network_managers.h"
 #include "peernet/reflection_tool.h"
 

@@ -11,7 +11,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/type_info.h"
+#include "engine/reflect/type_info.h"
 
 namespace peernet {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/endian_bit_converter.h"
 #include "peernet/net_configuration.h"
 #include "peernet/net_debug.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace peernet {
 namespace json = boost::json;

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/type_info.h"
-#include "engine/value.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
 
 namespace peernet {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/application.h"
-#include "engine/type_registry.h"
+#include "engine/base/application.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/json_reflect_utils.h"
 #include "peernet/net_debug.h"
 

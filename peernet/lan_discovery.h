@@ -18,7 +18,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "peernet/periodic_thread.h"
 #include "platform/udp_socket.h"
 

@@ -1,7 +1,7 @@
 #include "peernet/login_controller.h"
 
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/player.h"
 
 namespace peernet {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "peernet/client_controllers.h"
 #include "peernet/login_messages.h"
 #include "peernet/network_managers.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/aes_utils.h"
 #include "peernet/md5_tool.h"
 

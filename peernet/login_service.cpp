@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/network_managers.h"
 
 namespace peernet {

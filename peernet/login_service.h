@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "peernet/login_messages.h"
 #include "peernet/player.h"
 #include "peernet/service_manager.h"

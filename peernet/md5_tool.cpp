@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/crypto.h"
 #include "peernet/utf8.h"
 

@@ -1,6 +1,6 @@
 #include "peernet/message_dispatcher.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/player.h"
 
 namespace peernet {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/multicast.h"
-#include "engine/type_name.h"
+#include "engine/base/multicast.h"
+#include "engine/reflect/type_name.h"
 #include "peernet/net_serializable.h"
 #include "peernet/net_transport.h"
 #include "peernet/session.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "peernet/client_controllers.h"
 #include "peernet/lan_discovery.h"
 #include "peernet/network_managers.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/date_time.h"
+#include "engine/base/date_time.h"
 
 namespace peernet {
 namespace {

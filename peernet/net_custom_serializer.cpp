@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/type_name.h"
-#include "engine/type_registry.h"
+#include "engine/reflect/type_name.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/net_configuration.h"
 #include "peernet/net_data_value.h"
 #include "peernet/net_debug.h"

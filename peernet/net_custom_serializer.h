@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "engine/type_info.h"
+#include "engine/reflect/type_info.h"
 #include "peernet/byte_order.h"
 #include "peernet/net_msg_serializer.h"
 

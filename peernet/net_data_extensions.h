@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 #include "peernet/net_data_reader.h"
 #include "peernet/net_data_writer.h"
 #include "peernet/net_serializable.h"

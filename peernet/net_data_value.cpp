@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/net_data_extensions.h"
 #include "peernet/net_serializable.h"
 

@@ -8,8 +8,8 @@
 // Vector2Int, Vector3, Vector3Int, Vector4; then any class that is an INetSerializable (its own
 // Serialize and Deserialize; a read makes a default instance first). Lists are std::vector.
 
-#include "engine/value.h"
-#include "engine/type_info.h"
+#include "engine/reflect/value.h"
+#include "engine/reflect/type_info.h"
 #include "peernet/net_data_reader.h"
 #include "peernet/net_data_writer.h"
 

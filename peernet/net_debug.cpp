@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace peernet {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/net_debug.h"
 #include "peernet/packet_receiver.h"
 

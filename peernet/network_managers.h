@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "peernet/net_debug.h"
 #include "peernet/network_common.h"
 #include "peernet/side_configurations.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/msg_packest.h"
 #include "peernet/net_debug.h"
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/net_debug.h"
 
 namespace peernet {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/type_info.h"
-#include "engine/value.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
 
 namespace peernet {
 

@@ -1,6 +1,6 @@
 #include "peernet/register_types.h"
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/lan_discovery.h"
 #include "peernet/login_controller.h"
 #include "peernet/login_service.h"

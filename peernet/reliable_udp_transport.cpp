@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace peernet {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 #include "peernet/net_statistics.h"
 
 namespace peernet {

@@ -1,6 +1,6 @@
 #include "peernet/simple_tcp_transport.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/net_debug.h"
 
 namespace peernet {

@@ -1,9 +1,9 @@
 #include "peernet/test_network_client.h"
 
-#include "engine/gui.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/ui/gui.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "peernet/login_controller.h"
 #include "peernet/net_client.h"
 

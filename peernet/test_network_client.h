@@ -11,7 +11,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "peernet/lan_discovery.h"
 
 namespace peernet {

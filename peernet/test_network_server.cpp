@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/time.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "peernet/json_reflect_utils.h"
 #include "peernet/lan_discovery.h"
 #include "peernet/login_service.h"

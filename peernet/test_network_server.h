@@ -11,7 +11,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "peernet/net_transport.h"
 #include "peernet/session.h"
 

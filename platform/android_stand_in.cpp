@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "platform/engine_message.h"
 
 namespace platform {

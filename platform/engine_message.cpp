@@ -3,11 +3,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/type_registry.h"
-#include "engine/value.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/reflect/value.h"
+#include "engine/scene/world.h"
 
 namespace platform {
 

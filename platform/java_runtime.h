@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace platform {
 

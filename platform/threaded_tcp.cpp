@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace platform {
 

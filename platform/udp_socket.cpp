@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset_bundle.h"
-#include "engine/assets.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/assets.h"
 
 namespace res {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/bundle_loader.h"
-#include "core/scene_behaviour_runtime.h"
+#include "core/app/scene_behaviour_runtime.h"
 
 namespace res {
 namespace {

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/routine.h"
+#include "engine/scene/routine.h"
 #include "resources/assets_data.h"
 #include "resources/loader.h"
 

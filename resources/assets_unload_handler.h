@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 #include "resources/assets_data.h"
 #include "resources/free_list_map.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/path_utils.h"
-#include "engine/application.h"
-#include "engine/log.h"
+#include "core/io/path_utils.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "resources/hot_update_record.h"
 #include "resources/resource_manager.h"
 #include "resources/resources_config_manager.h"

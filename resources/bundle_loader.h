@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "resources/loader.h"
 
 namespace res {

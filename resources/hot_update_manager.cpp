@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/application_manager.h"
-#include "engine/application.h"
-#include "engine/http.h"
-#include "engine/log.h"
+#include "core/app/application_manager.h"
+#include "engine/base/application.h"
+#include "engine/net/http.h"
+#include "engine/base/log.h"
 #include "resources/bundle_loader.h"
 #include "resources/hot_update_record.h"
 #include "resources/hot_update_store.h"

@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset_bundle.h"
-#include "engine/multicast.h"
-#include "engine/routine.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/routine.h"
 #include "resources/assets_data.h"
 #include "resources/hot_update_version.h"
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/application.h"
-#include "engine/log.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "resources/resource_io_tool.h"
 #include "resources/resources_config_manager.h"
 

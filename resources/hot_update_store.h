@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 #include "resources/hot_update_record.h"
 
 namespace res {

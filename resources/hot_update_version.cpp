@@ -5,8 +5,8 @@
 #include <exception>
 #include <limits>
 
-#include "core/parse_tool.h"
-#include "engine/asset_bundle.h"
+#include "core/data/parse_tool.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace res {
 namespace {

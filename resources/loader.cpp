@@ -1,7 +1,7 @@
 #include "resources/loader.h"
 
-#include "core/path_utils.h"
-#include "engine/log.h"
+#include "core/io/path_utils.h"
+#include "engine/base/log.h"
 
 namespace res {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets.h"
-#include "engine/routine.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/routine.h"
 #include "resources/assets_data.h"
 
 namespace res {

@@ -1,6 +1,6 @@
 #include "resources/pool_object.h"
 
-#include "core/timer.h"
+#include "core/events/timer.h"
 #include "resources/render_level.h"
 #include "resources/scene_object_manager.h"
 

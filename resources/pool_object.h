@@ -7,11 +7,11 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/global_event.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/particle_system.h"
-#include "engine/scene_object.h"
+#include "core/events/global_event.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/scene_object.h"
 
 namespace res {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
+#include "engine/scene/world.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
 

@@ -19,10 +19,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/multicast.h"
-#include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/object.h"
+#include "engine/scene/routine.h"
 #include "resources/preload_resources_data.h"
 
 namespace res {

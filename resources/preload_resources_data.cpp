@@ -3,8 +3,8 @@
 #include <boost/describe/enum_from_string.hpp>
 #include <string>
 
-#include "core/data_manager.h"
-#include "engine/log.h"
+#include "core/data/data_manager.h"
+#include "engine/base/log.h"
 
 namespace res {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/data_generate.h"
-#include "core/data_table.h"
-#include "engine/assets.h"
+#include "core/data/data_generate.h"
+#include "core/data/data_table.h"
+#include "engine/assets/assets.h"
 
 namespace res {
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "core/application_manager.h"
-#include "core/application_status_manager.h"
-#include "core/record_manager.h"
-#include "core/text_source.h"
-#include "engine/type_registry.h"
-#include "engine/log.h"
+#include "core/app/application_manager.h"
+#include "core/app/application_status_manager.h"
+#include "core/data/record_manager.h"
+#include "core/io/text_source.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/base/log.h"
 #include "resources/hot_update_manager.h"
 #include "resources/hot_update_record.h"
 #include "resources/memory_manager.h"

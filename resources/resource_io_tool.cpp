@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/file_write.h"
-#include "engine/assets.h"
-#include "engine/log.h"
-#include "core/path_utils.h"
+#include "core/io/file_write.h"
+#include "engine/assets/assets.h"
+#include "engine/base/log.h"
+#include "core/io/path_utils.h"
 
 namespace res {
 

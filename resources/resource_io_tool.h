@@ -23,11 +23,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/singleton.h"
-#include "engine/asset_bundle.h"
-#include "engine/assets.h"
-#include "engine/http.h"
-#include "engine/routine.h"
+#include "core/app/singleton.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/assets/assets.h"
+#include "engine/net/http.h"
+#include "engine/scene/routine.h"
 #include "resources/assets_data.h"
 
 namespace res {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/path_utils.h"
-#include "engine/log.h"
+#include "core/io/path_utils.h"
+#include "engine/base/log.h"
 #include "resources/resource_io_tool.h"
 
 namespace res {

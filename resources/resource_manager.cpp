@@ -1,6 +1,6 @@
 #include "resources/resource_manager.h"
 
-#include "engine/application.h"
+#include "engine/base/application.h"
 #include "resources/bundle_loader.h"
 
 namespace res {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/assets.h"
-#include "engine/log.h"
+#include "engine/assets/assets.h"
+#include "engine/base/log.h"
 #include "resources/assets_data.h"
 #include "resources/assets_load_controller.h"
 #include "resources/resources_config_manager.h"

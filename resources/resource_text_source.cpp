@@ -1,6 +1,6 @@
 #include "resources/resource_text_source.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "resources/resource_io_tool.h"
 #include "resources/resource_manager.h"
 

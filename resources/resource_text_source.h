@@ -5,7 +5,7 @@
 // The facade is main-thread only, so LoadText, ReleaseText and Exists are too; ReadFile and WriteFile keep no
 // state and may run on any thread.
 
-#include "core/text_source.h"
+#include "core/io/text_source.h"
 
 namespace res {
 

@@ -1,9 +1,9 @@
 #include "resources/resources_config_manager.h"
 
-#include "core/path_tool.h"
-#include "engine/application.h"
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
+#include "core/io/path_tool.h"
+#include "engine/base/application.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 #include "resources/hot_update_record.h"
 #include "resources/resource_io_tool.h"
 #include "resources/resource_manager.h"

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/data_table.h"
+#include "core/data/data_table.h"
 #include "resources/assets_data.h"
 
 namespace res {

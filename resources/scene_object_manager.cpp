@@ -1,9 +1,9 @@
 #include "resources/scene_object_manager.h"
 
-#include "core/timer.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "core/events/timer.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/pool_object.h"
 #include "resources/resource_manager.h"

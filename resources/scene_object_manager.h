@@ -21,10 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/assets.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/scene_object.h"
+#include "engine/assets/assets.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene_object.h"
 #include "resources/free_list_map.h"
 
 namespace res {

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/application_manager.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "core/app/application_manager.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
 #include "sdk/engine_to_android_message_centre.h"
 
 namespace sdk {

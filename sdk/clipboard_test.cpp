@@ -1,7 +1,7 @@
 #include "sdk/clipboard_test.h"
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 #include "sdk/device_services.h"
 
 namespace sdk {

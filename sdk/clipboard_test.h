@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui_graphic.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace sdk {
 

@@ -1,6 +1,6 @@
 #include "sdk/device_services.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/android_stand_in.h"
 #include "platform/device_facts.h"
 #include "platform/java_runtime.h"

@@ -1,9 +1,9 @@
 #include "sdk/engine_to_android_message_centre.h"
 
-#include "core/application_manager.h"
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/log.h"
+#include "core/app/application_manager.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/log.h"
 #include "platform/android_stand_in.h"
 #include "sdk/ad_manager.h"
 #include "sdk/ad_slots.h"

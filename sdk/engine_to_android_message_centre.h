@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/singleton.h"
+#include "core/app/singleton.h"
 #include "platform/java_runtime.h"
 
 namespace sdk {

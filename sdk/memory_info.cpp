@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engine/application.h"
-#include "engine/log.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "platform/android_stand_in.h"
 #include "platform/java_runtime.h"
 

@@ -1,8 +1,8 @@
 #include "sdk/register_sdk.h"
 
-#include "core/application_manager.h"
-#include "engine/load_hooks.h"
-#include "engine/type_registry.h"
+#include "core/app/application_manager.h"
+#include "engine/scene/load_hooks.h"
+#include "engine/reflect/type_registry.h"
 #include "sdk/ad_manager.h"
 #include "sdk/clipboard_test.h"
 #include "sdk/engine_to_android_message_centre.h"

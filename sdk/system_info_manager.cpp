@@ -1,6 +1,6 @@
 #include "sdk/system_info_manager.h"
 
-#include "engine/application.h"
+#include "engine/base/application.h"
 #include "platform/device_facts.h"
 #include "sdk/device_services.h"
 

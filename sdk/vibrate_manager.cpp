@@ -1,6 +1,6 @@
 #include "sdk/vibrate_manager.h"
 
-#include "core/timer.h"
+#include "core/events/timer.h"
 #include "platform/handheld.h"
 
 namespace sdk {

@@ -13,7 +13,7 @@
 #include <map>
 #include <span>
 
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 
 namespace ui {
 

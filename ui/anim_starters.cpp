@@ -1,8 +1,8 @@
 // AnimSystem: the starters for random Bezier paths, 4D values, Euler rotations, sprite and 3D-text colours, and
 // tweens built from a parameter map.
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 #include "ui/anim_param_hash.h"
 #include "ui/anim_system.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 #include "ui/random_point.h"
 
 namespace ui {

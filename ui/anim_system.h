@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/multicast.h"
-#include "engine/object.h"
-#include "engine/value.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/object.h"
+#include "engine/reflect/value.h"
 #include "ui/anim_ease.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 #include "ui/aspect_ratio_fitter_helper.h"
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/ui_aspect_ratio_fitter.h"
-#include "engine/ui_graphic.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_aspect_ratio_fitter.h"
+#include "engine/ui/ui_graphic.h"
 #include "resources/resource_manager.h"
 
 namespace ui {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/assets.h"
-#include "engine/component.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/component.h"
 
 namespace ui {
 

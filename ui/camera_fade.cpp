@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/scene_object.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
+#include "engine/scene/world.h"
 
 namespace ui {
 

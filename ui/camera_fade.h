@@ -17,10 +17,10 @@
 #include <span>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/multicast.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/base/multicast.h"
+#include "engine/scene/object.h"
 
 namespace ui {
 

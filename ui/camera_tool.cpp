@@ -1,6 +1,6 @@
 #include "ui/camera_tool.h"
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "ui/random_point.h"
 
 namespace ui {

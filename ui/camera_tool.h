@@ -7,9 +7,9 @@
 // A new shake takes over from a running one: the running one's timer is stopped, so two timers never step the
 // same shared values. A shake with no length (I or T not above 0) does nothing.
 
-#include "core/timer.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "core/events/timer.h"
+#include "engine/math/math.h"
+#include "engine/scene/object.h"
 
 namespace engine {
 class SceneObject;

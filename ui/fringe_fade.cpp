@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/application_manager.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/scene_object.h"
+#include "core/app/application_manager.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 
 namespace ui {
 namespace {

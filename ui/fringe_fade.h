@@ -9,8 +9,8 @@
 #include <boost/describe/class.hpp>
 #include <optional>
 
-#include "engine/component.h"
-#include "engine/rect_transform.h"
+#include "engine/scene/component.h"
+#include "engine/ui/rect_transform.h"
 
 namespace ui {
 

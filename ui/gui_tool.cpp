@@ -1,12 +1,12 @@
 #include "ui/gui_tool.h"
 
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/rect_transform.h"
-#include "engine/scene_object.h"
-#include "engine/ui_event_system.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 #include "resources/resource_manager.h"
 
 namespace ui {

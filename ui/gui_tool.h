@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets.h"
-#include "engine/math.h"
+#include "engine/assets/assets.h"
+#include "engine/math/math.h"
 
 namespace engine {
 class EventSystem;

@@ -2,7 +2,7 @@
 // A uniform random point inside the unit sphere, for tween control points and camera shakes. One generator
 // for the window system, seeded the same at every start so that runs repeat.
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 
 namespace ui {
 

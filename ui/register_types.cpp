@@ -1,7 +1,7 @@
 #include "ui/register_types.h"
 
-#include "core/application_manager.h"
-#include "engine/type_registry.h"
+#include "core/app/application_manager.h"
+#include "engine/reflect/type_registry.h"
 #include "ui/anim_system.h"
 #include "ui/aspect_ratio_fitter_helper.h"
 #include "ui/camera_fade.h"

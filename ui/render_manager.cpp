@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/global_event.h"
+#include "core/events/global_event.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include "ui/ui_base.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "resources/resource_manager.h"
 #include "resources/resources_config_manager.h"
 #include "ui/gui_tool.h"

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <typeinfo>
 
-#include "engine/log.h"
-#include "engine/type_name.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_name.h"
 #include "ui/ui_base.h"
 
 namespace ui {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
 #include "ui/ui_base.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/status_window.h"
-#include "engine/multicast.h"
-#include "engine/value.h"
+#include "core/app/status_window.h"
+#include "engine/base/multicast.h"
+#include "engine/reflect/value.h"
 
 namespace ui {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/application_status_manager.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/ui_event_system.h"
-#include "engine/world.h"
+#include "core/app/application_status_manager.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/scene/world.h"
 #include "resources/memory_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ordered_map.h"
-#include "engine/type_name.h"
+#include "engine/scene/object.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/reflect/type_name.h"
 #include "ui/ui_event.h"
 #include "ui/ui_manager_parts.h"
 #include "ui/ui_window_base.h"

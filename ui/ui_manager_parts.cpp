@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/rect_transform.h"
+#include "engine/base/log.h"
+#include "engine/ui/rect_transform.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_system_event.h"
 #include "ui/ui_window_base.h"

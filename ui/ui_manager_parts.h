@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene_object.h"
 #include "ui/ui_event.h"
 
 namespace ui {

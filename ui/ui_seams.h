@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 
 namespace engine {
 class Component;

@@ -1,6 +1,6 @@
 #include "ui/ui_system_event.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "ui/ui_window_base.h"
 
 namespace ui {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/type_name.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_name.h"
 #include "ui/ui_system_event.h"
 
 namespace ui {

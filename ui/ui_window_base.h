@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/global_event.h"
-#include "core/status_window.h"
-#include "engine/routine.h"
-#include "engine/type_info.h"
+#include "core/events/global_event.h"
+#include "core/app/status_window.h"
+#include "engine/scene/routine.h"
+#include "engine/reflect/type_info.h"
 #include "ui/ui_base.h"
 #include "ui/ui_event.h"
 

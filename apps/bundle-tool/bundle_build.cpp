@@ -5,9 +5,9 @@
 #include <set>
 #include <sstream>
 
-#include "core/file_write.h"
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
+#include "core/io/file_write.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 
 namespace bundle_tool {
 namespace {

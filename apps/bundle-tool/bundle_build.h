@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
+#include "engine/assets/assets.h"
 
 namespace bundle_tool {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "apps/bundle-tool/bundle_build.h"
-#include "core/file_write.h"
-#include "engine/log.h"
+#include "core/io/file_write.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "boot_status.h"
 
-#include "core/application_manager.h"
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "core/app/application_manager.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "resources/resource_manager.h"
 
 namespace planet {

@@ -5,7 +5,7 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/application_status.h"
+#include "core/app/application_status.h"
 
 namespace planet {
 

@@ -1,7 +1,7 @@
 #include "front_end.h"
 
-#include "engine/application.h"
-#include "engine/log.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "engine/sdl/desktop.h"
 
 namespace planet {

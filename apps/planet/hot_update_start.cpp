@@ -2,7 +2,7 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "resources/hot_update_manager.h"
 #include "resources/resource_manager.h"
 

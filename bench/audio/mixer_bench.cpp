@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio_mixer.h"
-#include "engine/wav.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/wav.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Parsing a large table against the floor of any parser: cutting the same text into cells.
 // Goal: DataTable::Analysis reaches at least 40% of the plain split's MB/s.
-#include "core/data_table.h"
+#include "core/data/data_table.h"
 
 #include <benchmark/benchmark.h>
 

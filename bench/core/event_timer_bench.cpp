@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "core/global_event.h"
-#include "core/timer.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "core/events/global_event.h"
+#include "core/events/timer.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 
 namespace bench_keys {
 enum class Msg { Tick = 0 };

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/input_manager.h"
+#include "core/input/input_manager.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/deserializer.h"
-#include "core/json_utils.h"
-#include "core/serializer.h"
-#include "engine/ordered_map.h"
+#include "core/json/deserializer.h"
+#include "core/json/json_utils.h"
+#include "core/json/serializer.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace benchjson {
 

@@ -1,6 +1,6 @@
 // MD5 of 1 MiB through MD5Tool against OpenSSL's own digest call. Goal: within 10%.
-#include "core/md5.h"
-#include "core/zip_utils.h"
+#include "core/crypto/md5.h"
+#include "core/io/zip_utils.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

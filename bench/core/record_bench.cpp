@@ -1,6 +1,6 @@
 // Saving a 100-field record, as the resend queue and the settings do on every change: the text alone, and
 // the whole save with its atomic replace (temporary file, flush, rename), which dominates.
-#include "core/record_manager.h"
+#include "core/data/record_manager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/application.h"
+#include "engine/base/application.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The plain-record pool against a fresh allocation per use (goal: a pool round trip is cheaper than new and
 // delete), and the central update order dispatching 1,000 components per frame.
-#include "core/heap_object_pool.h"
-#include "core/scene_behaviour_manager.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "core/app/heap_object_pool.h"
+#include "core/app/scene_behaviour_manager.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 
 #include <benchmark/benchmark.h>
 

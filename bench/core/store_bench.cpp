@@ -2,10 +2,10 @@
 // a bare OpenSSL AES-256-CBC pass over the same 4 KiB (re-arming the kept context per call is cheap); a
 // save of one key into a 100-key file under 1 ms of CPU (the flush to disk of the atomic replace comes on
 // top in wall time and depends on the disk).
-#include "core/crypto_tool.h"
-#include "core/save_record_manager.h"
-#include "engine/application.h"
-#include "engine/log.h"
+#include "core/crypto/crypto_tool.h"
+#include "core/data/save_record_manager.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

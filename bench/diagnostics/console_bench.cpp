@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "core/application_manager.h"
+#include "core/app/application_manager.h"
 #include "diagnostics/gui_console.h"
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 namespace {
 

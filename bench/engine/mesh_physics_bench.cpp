@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/mesh_renderer.h"
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "engine/rect_transform.h"
-#include "engine/scene_object.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_event_system.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 
 namespace {
 

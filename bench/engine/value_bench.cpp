@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 
 namespace {
 

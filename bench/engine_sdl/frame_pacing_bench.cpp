@@ -6,10 +6,10 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/loop.h"
+#include "engine/base/application.h"
+#include "engine/scene/loop.h"
 #include "engine/sdl/desktop.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace {
 

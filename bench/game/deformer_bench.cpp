@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "engine/mesh.h"
-#include "engine/mesh_renderer.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "game/mesh_deformer.h"
 
 namespace {

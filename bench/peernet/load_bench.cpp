@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/threaded_tcp.h"
 #include "tests/peernet/loopback_fixture.h"
 #include "tests/peernet/raw_peer.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/data_type_msg_process_plugin.h"
 #include "peernet/net_configuration.h"
 #include "peernet/net_custom_serializer.h"

@@ -13,12 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
-#include "engine/scene_file.h"
-#include "engine/type_registry.h"
-#include "engine/world.h"
+#include "engine/base/application.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_file.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/world.h"
 #include "resources/pool_object.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"

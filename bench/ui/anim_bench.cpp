@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "ui/anim_system.h"
 
 namespace {

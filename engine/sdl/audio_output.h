@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_mixer.h"
-#include "engine/audio_source.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
 
 namespace engine::sdl {
 

@@ -2,10 +2,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/application.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/render_texture.h"
+#include "engine/base/application.h"
+#include "engine/render/camera.h"
+#include "engine/base/log.h"
+#include "engine/render/render_texture.h"
 #include "engine/sdl/audio_output.h"
 #include "engine/sdl/gl.h"
 #include "engine/sdl/image_decode.h"
@@ -16,7 +16,7 @@
 #include "engine/sdl/texture_cache.h"
 #include "engine/sdl/ui_renderer.h"
 #include "engine/sdl/window.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::sdl {
 
@@ -28,7 +28,7 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     wo.width = options.width;
     wo.height = options.height;
   } else {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the engine loop's (see engine/loop.h)
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is the engine loop's (see engine/scene/loop.h)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display: ") + SDL_GetError();
       return nullptr;

@@ -6,7 +6,7 @@
 //   end of frame    the playing audio sources to the sound device, the UI canvases, the debug GUI on top, the screenshot when this is the frame asked for,
 //                   the buffer swap, then the window's events (close, focus, mouse, touch, keys), which the
 //                   engine's input folds into the next frame
-// The loop itself stays the engine's real-time loop (engine/loop.h): the desktop only adds to its frames.
+// The loop itself stays the engine's real-time loop (engine/scene/loop.h): the desktop only adds to its frames.
 // Renderer state lives here and only here; the engine never sees it.
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/object.h"
-#include "engine/render_texture.h"
+#include "engine/scene/object.h"
+#include "engine/render/render_texture.h"
 #include "engine/sdl/desktop_input.h"
 #include "engine/sdl/screen_mapping.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "engine/sdl/screen_mapping.h"
 
 union SDL_Event;

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 
 namespace engine::sdl {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include <vector>
 
-#include "engine/gui.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/ui/gui.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 
 namespace engine::sdl {
 

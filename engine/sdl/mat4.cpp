@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
-#include "engine/scene_object.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine::sdl {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 
 namespace engine {
 class Camera;

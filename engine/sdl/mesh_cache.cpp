@@ -1,6 +1,6 @@
 #include "engine/sdl/mesh_cache.h"
 
-#include "engine/mesh.h"
+#include "engine/render/mesh.h"
 
 namespace engine::sdl {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/rect_transform.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/sdl/gl.h"
 
 namespace engine::sdl {

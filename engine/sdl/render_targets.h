@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "engine/object.h"
-#include "engine/render_texture.h"
+#include "engine/scene/object.h"
+#include "engine/render/render_texture.h"
 #include "engine/sdl/gl.h"
 
 namespace engine::sdl {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/camera.h"
-#include "engine/line_renderer.h"
-#include "engine/particle_system.h"
-#include "engine/time.h"
-#include "engine/material.h"
-#include "engine/mesh_renderer.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/base/time.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 namespace engine::sdl {
 namespace {

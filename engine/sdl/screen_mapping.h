@@ -3,7 +3,7 @@
 // window (origin top-left, y down, in window coordinates): stretched to cover it. The UI, the cameras and the
 // pointer all work in screen pixels, so what is drawn at a point is what a click there hits.
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 
 namespace engine::sdl {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/material.h"
+#include "engine/render/material.h"
 
 namespace engine::sdl {
 namespace {

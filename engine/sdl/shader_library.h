@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/math.h"
+#include "engine/math/math.h"
 #include "engine/sdl/gl.h"
 
 namespace engine {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/rect_transform.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/sdl/font_face.h"
-#include "engine/ui_graphic.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace engine::sdl {
 

@@ -1,7 +1,7 @@
 #include "engine/sdl/texture_cache.h"
 
-#include "engine/assets.h"
-#include "engine/log.h"
+#include "engine/assets/assets.h"
+#include "engine/base/log.h"
 #include "engine/sdl/image_decode.h"
 
 namespace engine::sdl {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "engine/scene_object.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 
 namespace engine::sdl {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/rect_transform.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 class Graphic;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/ui_graphic.h"
+#include "engine/base/log.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace engine::sdl {
 

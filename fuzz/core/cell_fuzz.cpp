@@ -1,7 +1,7 @@
 // Cell conversions of outside text. The first byte picks the array type and how many declared separators
 // follow; the rest is the cell. A nested array that reads must write back and read again the same.
-#include "core/data_error.h"
-#include "core/parse_tool.h"
+#include "core/data/data_error.h"
+#include "core/data/parse_tool.h"
 
 #include <cstddef>
 #include <cstdint>

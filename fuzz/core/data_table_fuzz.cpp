@@ -1,7 +1,7 @@
 // Table text from outside (downloaded tables): the parser and every getter must answer with a value or a
 // DataError, never crash, hang or read out of bounds.
-#include "core/data_error.h"
-#include "core/data_table.h"
+#include "core/data/data_error.h"
+#include "core/data/data_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/deserializer.h"
-#include "core/json_value.h"
-#include "core/serializer.h"
-#include "engine/log.h"
+#include "core/json/deserializer.h"
+#include "core/json/json_value.h"
+#include "core/json/serializer.h"
+#include "engine/base/log.h"
 #include "json_fuzz_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

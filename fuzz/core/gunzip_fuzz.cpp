@@ -1,7 +1,7 @@
 // gzip data from outside (game-server messages): decompression answers with bytes within its bound or a
 // DataError, never a crash or an allocation beyond the bound.
-#include "core/data_error.h"
-#include "core/zip_utils.h"
+#include "core/data/data_error.h"
+#include "core/io/zip_utils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Settings text from outside: parsing and the typed getters answer with a value or the default (with a
 // log line), never crash, hang or read out of bounds.
-#include "core/ini_config_tool.h"
-#include "engine/log.h"
+#include "core/io/ini_config_tool.h"
+#include "engine/base/log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordered_map.h"
-#include "engine/type_registry.h"
-#include "engine/value.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/reflect/value.h"
 
 namespace jsonfuzz {
 

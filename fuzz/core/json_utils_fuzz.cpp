@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json_utils.h"
-#include "engine/log.h"
+#include "core/json/json_utils.h"
+#include "engine/base/log.h"
 #include "json_fuzz_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

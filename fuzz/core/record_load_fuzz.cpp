@@ -1,8 +1,8 @@
 // Record and config file text from disk: reading must give a table, "no JSON object", or a DataError, never
 // crash, hang or read out of bounds; what was read writes back to a text that reads as the same table.
-#include "core/data_error.h"
-#include "core/record_table.h"
-#include "engine/log.h"
+#include "core/data/data_error.h"
+#include "core/data/record_table.h"
+#include "engine/base/log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Save files from outside (edited, damaged or foreign): reading, the integrity check and a save over
 // them answer with values, defaults or a DataError, never crash, hang or read out of bounds. The first
 // input byte picks the converter.
-#include "core/data_error.h"
-#include "core/save_record_manager.h"
-#include "engine/application.h"
-#include "engine/log.h"
+#include "core/data/data_error.h"
+#include "core/data/save_record_manager.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 
 #include <unistd.h>
 

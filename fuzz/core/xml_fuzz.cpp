@@ -1,7 +1,7 @@
 // XML files from outside: loading, selection and the changing operations answer with a result or an
 // XmlError, never crash, hang, read out of bounds or expand entities.
-#include "core/xml_tool.h"
-#include "engine/log.h"
+#include "core/io/xml_tool.h"
+#include "engine/base/log.h"
 
 #include <unistd.h>
 

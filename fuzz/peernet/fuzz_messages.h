@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordered_map.h"
-#include "engine/type_registry.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/net_data_extensions.h"
 #include "peernet/net_serializable.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "fuzz_messages.h"
 #include "peernet/json_reflect_utils.h"
 

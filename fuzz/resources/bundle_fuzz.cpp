@@ -1,7 +1,7 @@
 // Asset bundles from outside (downloads): opening answers with a bundle or an error, never a crash, a read
 // outside the bytes or an allocation sized by a lying count; every entry of an opened bundle can be loaded.
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Bundle manifests from outside (downloads): parsing answers with an acyclic manifest or an error, never a
 // crash, a deep recursion or an allocation sized by a lying count; what parses serialises back to the same bytes.
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 #include <cstddef>
 #include <cstdint>

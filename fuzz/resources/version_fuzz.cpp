@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset_bundle.h"
+#include "engine/assets/asset_bundle.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "audio/audio_manager.h"
 #include "audio/audio_play_manager.h"
 #include "audio/sound_switch.h"
-#include "core/record_manager.h"
-#include "engine/wav.h"
+#include "core/data/record_manager.h"
+#include "engine/audio/wav.h"
 
 namespace testing_support {
 

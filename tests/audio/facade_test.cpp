@@ -7,10 +7,10 @@
 #include "audio/audio_button_click.h"
 #include "audio/register_types.h"
 #include "audio_fixture.h"
-#include "core/application_manager.h"
-#include "core/audio_slots.h"
-#include "core/record_manager.h"
-#include "engine/ui_controls.h"
+#include "core/app/application_manager.h"
+#include "core/app/audio_slots.h"
+#include "core/data/record_manager.h"
+#include "engine/ui/ui_controls.h"
 
 namespace {
 

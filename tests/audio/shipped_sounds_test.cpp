@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/wav.h"
+#include "engine/audio/wav.h"
 
 namespace {
 

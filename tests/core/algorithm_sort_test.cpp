@@ -1,6 +1,6 @@
 // The two small sorts: the smallest-value key, and the quicksort checked against std::sort.
 
-#include "core/algorithm_sort.h"
+#include "core/util/algorithm_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_module.h"
-#include "core/app_module_host.h"
+#include "core/app/app_module.h"
+#include "core/app/app_module_host.h"
 #include "core_fixture.h"
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 
 namespace coretest_modules {
 

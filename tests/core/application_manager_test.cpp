@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 
 namespace launch_test {
 

@@ -1,7 +1,7 @@
-#include "core/base64.h"
+#include "core/crypto/base64.h"
 
-#include "core/data_error.h"
-#include "core/md5.h"
+#include "core/data/data_error.h"
+#include "core/crypto/md5.h"
 
 #include <gtest/gtest.h>
 

@@ -11,17 +11,17 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/app_module.h"
-#include "core/app_module_host.h"
-#include "core/class_value.h"
-#include "core/game_boot_config.h"
-#include "core/json_utils.h"
-#include "core/register_types.h"
-#include "core/text_source.h"
-#include "engine/application.h"
-#include "engine/scene_object.h"
-#include "engine/type_registry.h"
-#include "engine/world.h"
+#include "core/app/app_module.h"
+#include "core/app/app_module_host.h"
+#include "core/data/class_value.h"
+#include "core/app/game_boot_config.h"
+#include "core/json/json_utils.h"
+#include "core/app/register_types.h"
+#include "core/io/text_source.h"
+#include "engine/base/application.h"
+#include "engine/scene/scene_object.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/world.h"
 
 namespace boottest {
 

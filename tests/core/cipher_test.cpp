@@ -9,11 +9,11 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/cipher_settings.h"
-#include "core/crypto_tool.h"
-#include "core/keychain.h"
-#include "core/scramble_streams.h"
-#include "engine/application.h"
+#include "core/crypto/cipher_settings.h"
+#include "core/crypto/crypto_tool.h"
+#include "core/crypto/keychain.h"
+#include "core/crypto/scramble_streams.h"
+#include "engine/base/application.h"
 
 namespace {
 

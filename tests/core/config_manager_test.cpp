@@ -1,8 +1,8 @@
-#include "core/config_manager.h"
+#include "core/data/config_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "core/data_error.h"
+#include "core/data/data_error.h"
 #include "record_fixture.h"
 
 namespace {

@@ -8,14 +8,14 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/application_manager.h"
-#include "core/application_status_manager.h"
-#include "core/global_event.h"
-#include "core/global_logic.h"
-#include "core/timer.h"
-#include "engine/application.h"
-#include "engine/player_prefs.h"
-#include "engine/world.h"
+#include "core/app/application_manager.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/global_event.h"
+#include "core/app/global_logic.h"
+#include "core/events/timer.h"
+#include "engine/base/application.h"
+#include "engine/base/player_prefs.h"
+#include "engine/scene/world.h"
 
 namespace testing_support {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/custom_event.h"
-#include "core/input_manager.h"
-#include "core/register_types.h"
-#include "engine/input.h"
+#include "core/input/custom_event.h"
+#include "core/input/input_manager.h"
+#include "core/app/register_types.h"
+#include "engine/input/input.h"
 #include "tests/core/core_fixture.h"
 
 namespace {

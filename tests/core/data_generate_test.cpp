@@ -1,8 +1,8 @@
-#include "core/data_generate.h"
+#include "core/data/data_generate.h"
 
 #include <gtest/gtest.h>
 
-#include "core/text_source.h"
+#include "core/io/text_source.h"
 #include "test_support.h"
 
 namespace gentest {

@@ -1,7 +1,7 @@
-#include "core/data_manager.h"
+#include "core/data/data_manager.h"
 
-#include "core/data_error.h"
-#include "core/text_source.h"
+#include "core/data/data_error.h"
+#include "core/io/text_source.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/data_table.h"
+#include "core/data/data_table.h"
 
-#include "core/data_error.h"
+#include "core/data/data_error.h"
 
 #include <gtest/gtest.h>
 

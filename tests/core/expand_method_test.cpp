@@ -1,6 +1,6 @@
 // The extension operations: text forms, recursive scene changes, XZ turns, animator and particle helpers.
 
-#include "core/expand_method.h"
+#include "core/util/expand_method.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/number_text.h"
+#include "core/json/number_text.h"
 #include "core_fixture.h"
-#include "engine/animator.h"
-#include "engine/particle_system.h"
+#include "engine/render/animator.h"
+#include "engine/render/particle_system.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The toolbox operations of OxCodeBase::Extension beyond those it shares with ExpandMethod.
 
-#include "core/extension.h"
+#include "core/util/extension.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "core_fixture.h"
-#include "engine/animator.h"
-#include "engine/ordered_map.h"
-#include "engine/rect_transform.h"
+#include "engine/render/animator.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 

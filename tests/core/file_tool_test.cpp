@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_tool.h"
-#include "core/file_utils.h"
+#include "core/io/file_tool.h"
+#include "core/io/file_utils.h"
 #include "core_fixture.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

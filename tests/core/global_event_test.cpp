@@ -1,4 +1,4 @@
-#include "core/global_event.h"
+#include "core/events/global_event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/global_logic.h"
+#include "core/app/global_logic.h"
 
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 
 namespace logic_test {
 

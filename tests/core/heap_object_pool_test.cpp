@@ -1,6 +1,6 @@
 // The plain-record pools: hook order, stack order, ownership, and the pooled dictionaries.
 
-#include "core/heap_object_pool.h"
+#include "core/app/heap_object_pool.h"
 
 #include <gtest/gtest.h>
 

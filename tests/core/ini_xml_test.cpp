@@ -7,8 +7,8 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/ini_config_tool.h"
-#include "core/xml_tool.h"
+#include "core/io/ini_config_tool.h"
+#include "core/io/xml_tool.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/application_manager.h"
-#include "core/input_manager.h"
-#include "core/input_proxy.h"
+#include "core/app/application_manager.h"
+#include "core/input/input_manager.h"
+#include "core/input/input_proxy.h"
 #include "tests/core/test_support.h"
 
 namespace {

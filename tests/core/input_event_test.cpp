@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/deserializer.h"
-#include "core/input_event.h"
-#include "core/replay_clock.h"
+#include "core/json/deserializer.h"
+#include "core/input/input_event.h"
+#include "core/input/replay_clock.h"
 
 namespace {
 

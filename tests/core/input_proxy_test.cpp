@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/input_proxy.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "core/input/input_proxy.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 
 namespace {
 

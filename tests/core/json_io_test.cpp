@@ -1,4 +1,4 @@
-#include "core/json_io.h"
+#include "core/json/json_io.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/text_source.h"
+#include "core/io/text_source.h"
 #include "json_test_sample.h"
 #include "json_test_types.h"
 

@@ -1,8 +1,8 @@
-#include "core/json_tool.h"
+#include "core/json/json_tool.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "json_test_types.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/json_utils.h"
+#include "core/json/json_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/json_value.h"
-#include "core/reflection_utils.h"
-#include "core/text_source.h"
+#include "core/json/json_value.h"
+#include "core/json/reflection_utils.h"
+#include "core/io/text_source.h"
 #include "json_test_sample.h"
 #include "json_test_types.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "core/file_utils.h"
-#include "core/scene_behaviour_runtime.h"
+#include "core/io/file_utils.h"
+#include "core/app/scene_behaviour_runtime.h"
 #include "core_fixture.h"
-#include "engine/http.h"
+#include "engine/net/http.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/parse_tool.h"
+#include "core/data/parse_tool.h"
 
-#include "core/data_error.h"
+#include "core/data/data_error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/path_tool.h"
-#include "core/path_utils.h"
+#include "core/io/path_tool.h"
+#include "core/io/path_utils.h"
 #include "core_fixture.h"
-#include "engine/application.h"
+#include "engine/base/application.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/press_acceptors.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "core/input/press_acceptors.h"
+#include "engine/base/time.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "core/record_manager.h"
+#include "core/data/record_manager.h"
 #include "record_fixture.h"
 
 namespace {

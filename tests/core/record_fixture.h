@@ -8,10 +8,10 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/config_manager.h"
-#include "core/record_manager.h"
-#include "core/text_source.h"
-#include "engine/application.h"
+#include "core/data/config_manager.h"
+#include "core/data/record_manager.h"
+#include "core/io/text_source.h"
+#include "engine/base/application.h"
 #include "test_support.h"
 
 namespace coretest {

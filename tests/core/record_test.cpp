@@ -1,12 +1,12 @@
-#include "core/record_manager.h"
+#include "core/data/record_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "core/data_error.h"
-#include "core/json_tool.h"
-#include "core/memory_event.h"
+#include "core/data/data_error.h"
+#include "core/json/json_tool.h"
+#include "core/events/memory_event.h"
 #include "record_fixture.h"
 
 namespace {

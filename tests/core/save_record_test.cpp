@@ -11,11 +11,11 @@
 
 #include "../support/log_capture.h"
 #include "../support/temp_dir.h"
-#include "core/md5.h"
-#include "core/save_record_manager.h"
-#include "core/yaml_utils.h"
-#include "engine/application.h"
-#include "engine/ordered_map.h"
+#include "core/crypto/md5.h"
+#include "core/data/save_record_manager.h"
+#include "core/io/yaml_utils.h"
+#include "engine/base/application.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace savetest {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_behaviour_helper.h"
-#include "core/scene_behaviour_manager.h"
-#include "core/scene_behaviour_runtime.h"
+#include "core/app/scene_behaviour_helper.h"
+#include "core/app/scene_behaviour_manager.h"
+#include "core/app/scene_behaviour_runtime.h"
 #include "core_fixture.h"
-#include "engine/time.h"
+#include "engine/base/time.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "core/serializer.h"
+#include "core/json/serializer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/deserializer.h"
-#include "core/json_value.h"
+#include "core/json/deserializer.h"
+#include "core/json/json_value.h"
 #include "json_test_sample.h"
 #include "json_test_types.h"
 #include "tagged_test_types.h"

@@ -1,5 +1,5 @@
-#include "core/data_error.h"
-#include "core/data_table.h"
+#include "core/data/data_error.h"
+#include "core/data/data_table.h"
 
 #include <gtest/gtest.h>
 

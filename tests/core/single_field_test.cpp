@@ -1,4 +1,4 @@
-#include "core/single_field.h"
+#include "core/data/single_field.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/data_error.h"
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "core/data/data_error.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 
 namespace fieldtest {
 // Values out of declaration order, so "first member" means the smallest value.

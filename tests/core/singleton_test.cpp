@@ -1,4 +1,4 @@
-#include "core/singleton.h"
+#include "core/app/singleton.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "engine/time.h"
-#include "engine/type_registry.h"
+#include "engine/base/time.h"
+#include "engine/reflect/type_registry.h"
 
 namespace status_test {
 

@@ -1,4 +1,4 @@
-#include "core/data_table_extend.h"
+#include "core/data/data_table_extend.h"
 
 #include <httplib.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../support/log_capture.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace dltest {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 
 namespace taggedtest {
 

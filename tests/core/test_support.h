@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the core tests: a scratch folder, log capture, running a shell tool.
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/text_source.h"
+#include "core/io/text_source.h"
 
-#include "core/file_write.h"
-#include "engine/application.h"
+#include "core/io/file_write.h"
+#include "engine/base/application.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "core/timer.h"
+#include "core/events/timer.h"
 
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "engine/time.h"
+#include "engine/base/time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/zip_utils.h"
+#include "core/io/zip_utils.h"
 
-#include "core/data_error.h"
+#include "core/data/data_error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "core/app_mode.h"
+#include "core/app/app_mode.h"
 #include "diag_fixture.h"
-#include "engine/time.h"
+#include "engine/base/time.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "diagnostics/gui_console.h"
 #include "diagnostics/gui_util.h"
 #include "diagnostics/log_output.h"
-#include "engine/gui.h"
-#include "engine/gui_recorder.h"
-#include "engine/input.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_recorder.h"
+#include "engine/input/input.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "../support/log_capture.h"
-#include "engine/type_info.h"
+#include "engine/reflect/type_info.h"
 
 namespace {
 

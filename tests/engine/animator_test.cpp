@@ -1,12 +1,12 @@
 // Animator state: play, cross-fade with a duration, normalised time on scaled time, and bad names.
 
-#include "engine/animator.h"
+#include "engine/render/animator.h"
 
 #include <gtest/gtest.h>
 
 #include "../support/log_capture.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/time.h"
+#include "engine/scene/world.h"
 
 namespace {
 

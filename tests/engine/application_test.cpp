@@ -1,4 +1,4 @@
-#include "engine/application.h"
+#include "engine/base/application.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 
 namespace {
 

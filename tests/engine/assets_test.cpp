@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "../support/temp_dir.h"
-#include "engine/application.h"
-#include "engine/assets.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/base/application.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 namespace {
 

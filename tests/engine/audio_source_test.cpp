@@ -1,14 +1,14 @@
-#include "engine/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/audio_mixer.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "engine/wav.h"
-#include "engine/world.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
+#include "engine/audio/wav.h"
+#include "engine/scene/world.h"
 #include "tests/support/test_clips.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Cameras: the projection both ways, the main camera by tag, render targets and the after-render image pass.
 
-#include "engine/camera.h"
+#include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/material.h"
-#include "engine/world.h"
+#include "engine/base/application.h"
+#include "engine/render/material.h"
+#include "engine/scene/world.h"
 
 namespace {
 

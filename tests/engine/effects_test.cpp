@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../support/log_capture.h"
-#include "engine/line_renderer.h"
-#include "engine/particle_system.h"
-#include "engine/register_types.h"
-#include "engine/scene_file.h"
-#include "engine/world.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/reflect/register_types.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/gui.h"
+#include "engine/ui/gui.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/gui_recorder.h"
+#include "engine/ui/gui_recorder.h"
 
 namespace {
 

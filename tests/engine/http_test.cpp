@@ -1,4 +1,4 @@
-#include "engine/http.h"
+#include "engine/net/http.h"
 
 #include <httplib.h>
 

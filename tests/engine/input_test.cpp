@@ -1,11 +1,11 @@
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/world.h"
 #include "tests/engine/ui_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/load_hooks.h"
+#include "engine/scene/load_hooks.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Materials: values by name and by id, the write record, per-instance copies, the file form.
 
-#include "engine/material.h"
+#include "engine/render/material.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "../support/temp_dir.h"
-#include "engine/application.h"
-#include "engine/mesh_renderer.h"
-#include "engine/world.h"
+#include "engine/base/application.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
 
 namespace {
 

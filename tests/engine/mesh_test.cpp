@@ -1,7 +1,7 @@
 // Meshes: attribute and index checks, normals, bounds, the procedural shapes, and the per-instance copies of the
 // mesh filter.
 
-#include "engine/mesh.h"
+#include "engine/render/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../support/log_capture.h"
-#include "engine/log.h"
-#include "engine/mesh_renderer.h"
-#include "engine/scene_file.h"
-#include "engine/register_types.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_file.h"
+#include "engine/reflect/register_types.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/multicast.h"
+#include "engine/base/multicast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/ordered_map.h"
+#include "engine/reflect/ordered_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Particle system state: play, pause, stop, emission, the one-shot cycle; and the engine's types in scene files.
 
-#include "engine/particle_system.h"
+#include "engine/render/particle_system.h"
 
 #include <gtest/gtest.h>
 
 #include "../support/log_capture.h"
-#include "engine/animator.h"
-#include "engine/register_types.h"
-#include "engine/renderer.h"
-#include "engine/scene_file.h"
-#include "engine/world.h"
+#include "engine/render/animator.h"
+#include "engine/reflect/register_types.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Physics: rays against spheres, boxes and meshes; collision enter on new contacts, dispatched from a snapshot.
 
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/mesh_renderer.h"
-#include "engine/random.h"
-#include "engine/triangle_tree.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/math/random.h"
+#include "engine/physics/triangle_tree.h"
+#include "engine/scene/world.h"
 
 namespace {
 

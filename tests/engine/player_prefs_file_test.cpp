@@ -1,4 +1,4 @@
-#include "engine/player_prefs_file.h"
+#include "engine/base/player_prefs_file.h"
 
 #include <gtest/gtest.h>
 

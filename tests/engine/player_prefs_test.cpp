@@ -1,4 +1,4 @@
-#include "engine/player_prefs.h"
+#include "engine/base/player_prefs.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/log.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

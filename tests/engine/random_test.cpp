@@ -1,6 +1,6 @@
 // The engine's random source and noise: ranges as stated, repeatable by seed, noise smooth and in 0..1.
 
-#include "engine/random.h"
+#include "engine/math/random.h"
 
 #include <gtest/gtest.h>
 

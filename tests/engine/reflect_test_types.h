@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/ordered_map.h"
-#include "engine/value.h"
+#include "engine/base/log.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/reflect/value.h"
 
 namespace reflect_test {
 

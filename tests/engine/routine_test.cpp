@@ -1,13 +1,13 @@
-#include "engine/routine.h"
+#include "engine/scene/routine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/base/time.h"
+#include "engine/scene/world.h"
 
 namespace {
 

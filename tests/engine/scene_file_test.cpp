@@ -1,4 +1,4 @@
-#include "engine/scene_file.h"
+#include "engine/scene/scene_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <map>
 #include <optional>
 
-#include "engine/component.h"
-#include "engine/log.h"
-#include "engine/type_registry.h"
-#include "engine/world.h"
+#include "engine/scene/component.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/world.h"
 
 namespace scene_test {
 

@@ -1,4 +1,4 @@
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "reflect_test_types.h"
 
 namespace {

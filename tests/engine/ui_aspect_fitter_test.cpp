@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/register_types.h"
-#include "engine/scene_file.h"
-#include "engine/ui_aspect_ratio_fitter.h"
+#include "engine/reflect/register_types.h"
+#include "engine/scene/scene_file.h"
+#include "engine/ui/ui_aspect_ratio_fitter.h"
 #include "tests/engine/ui_fixture.h"
 
 namespace ui_test {

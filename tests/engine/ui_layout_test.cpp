@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/register_types.h"
-#include "engine/scene_file.h"
+#include "engine/reflect/register_types.h"
+#include "engine/scene/scene_file.h"
 #include "tests/engine/ui_fixture.h"
 
 namespace ui_test {

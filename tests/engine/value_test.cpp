@@ -1,4 +1,4 @@
-#include "engine/value.h"
+#include "engine/reflect/value.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "reflect_test_types.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/wav.h"
+#include "engine/audio/wav.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
+#include "engine/assets/assets.h"
 #include "tests/support/test_clips.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "../support/log_capture.h"
-#include "engine/input.h"
-#include "engine/world.h"
+#include "engine/input/input.h"
+#include "engine/scene/world.h"
 #include "game/camera_shake.h"
 
 namespace {

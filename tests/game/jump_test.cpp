@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "core/event_keys.h"
-#include "engine/material.h"
-#include "engine/time.h"
+#include "core/events/event_keys.h"
+#include "engine/render/material.h"
+#include "engine/base/time.h"
 #include "game/app_config_manager.h"
 #include "game/planet_paging.h"
 #include "play_fixture.h"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "core/event_keys.h"
-#include "engine/mesh.h"
-#include "engine/material.h"
-#include "engine/mesh_renderer.h"
+#include "core/events/event_keys.h"
+#include "engine/render/mesh.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/app_config_manager.h"
 #include "game/mesh_deformer.h"
 #include "game/planet.h"

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/application_status_manager.h"
-#include "engine/camera.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/scene_object.h"
+#include "core/app/application_status_manager.h"
+#include "engine/render/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_object.h"
 #include "game/camera_post_process.h"
 #include "game/camera_shake.h"
 #include "game/global_logics.h"
 #include "game/planet_controller.h"
-#include "engine/random.h"
+#include "engine/math/random.h"
 #include "game/player_controller.h"
 #include "game/register_play_types.h"
 #include "game_fixture.h"

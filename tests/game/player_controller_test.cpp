@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/event_keys.h"
+#include "core/events/event_keys.h"
 #include "game/app_config_manager.h"
 #include "game/weapon_controls.h"
 #include "play_fixture.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "core/audio_slots.h"
-#include "engine/line_renderer.h"
-#include "engine/mesh.h"
+#include "core/app/audio_slots.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh.h"
 #include "game/app_config_manager.h"
 #include "game/mesh_deformer.h"
 #include "game/projectiles.h"

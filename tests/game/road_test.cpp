@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "core/application_status_manager.h"
-#include "engine/camera.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/scene_file.h"
+#include "core/app/application_status_manager.h"
+#include "engine/render/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_file.h"
 #include "game/camera_shake.h"
 #include "game/mesh_deformer.h"
 #include "game/planet_controller.h"

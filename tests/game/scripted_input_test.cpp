@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/ui_controls.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_controls.h"
 #include "game/scripted_input.h"
 #include "game_fixture.h"
 

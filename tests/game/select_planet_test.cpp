@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/event_keys.h"
-#include "engine/ui_graphic.h"
+#include "core/events/event_keys.h"
+#include "engine/ui/ui_graphic.h"
 #include "game/app_config_manager.h"
 #include "game/select_planet_window.h"
 #include "play_fixture.h"

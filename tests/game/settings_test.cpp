@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/player_prefs.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/player_prefs.h"
 #include "game/app_config_manager.h"
 #include "game/global_logics.h"
 #include "game/weapon_controls.h"

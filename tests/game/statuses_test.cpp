@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/player_prefs.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/player_prefs.h"
 #include "game/app_config_manager.h"
 #include "game/game_statuses.h"
 #include "game_fixture.h"

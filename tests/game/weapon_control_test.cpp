@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/event_keys.h"
+#include "core/events/event_keys.h"
 #include "game/app_config_manager.h"
 #include "game/projectiles.h"
 #include "game/weapon_controls.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/application_status_manager.h"
-#include "core/event_keys.h"
-#include "core/global_event.h"
-#include "engine/player_prefs.h"
-#include "engine/rect_transform.h"
-#include "engine/ui_graphic.h"
+#include "core/app/application_status_manager.h"
+#include "core/events/event_keys.h"
+#include "core/events/global_event.h"
+#include "engine/base/player_prefs.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_graphic.h"
 #include "game/app_config_manager.h"
 #include "game/marionette_view.h"
 #include "game/menu_window.h"

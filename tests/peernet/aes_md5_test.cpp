@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "peernet/aes_utils.h"
 #include "peernet/crypto.h"
 #include "peernet/md5_tool.h"

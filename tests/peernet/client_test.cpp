@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/log.h"
-#include "engine/type_registry.h"
+#include "engine/base/log.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/json_reflect_utils.h"
 #include "peernet/login_controller.h"
 #include "peernet/net_client.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/login_messages.h"
 #include "peernet/message_dispatcher.h"
 #include "peernet/player.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ordered_map.h"
-#include "engine/type_registry.h"
+#include "engine/reflect/ordered_map.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/json_reflect_utils.h"
 #include "peernet/net_debug.h"
 #include "peernet/reflection_tool.h"

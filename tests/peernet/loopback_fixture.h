@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/login_service.h"
 #include "peernet/md5_tool.h"
 #include "peernet/message_dispatcher.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/message_dispatcher.h"
 #include "peernet/net_custom_serializer.h"
 #include "peernet/net_debug.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "fake_host.h"
 #include "peernet/net_custom_serializer.h"
 #include "peernet/net_data_extensions.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/application.h"
-#include "engine/log.h"
+#include "engine/base/application.h"
+#include "engine/base/log.h"
 #include "peernet/login_service.h"
 #include "peernet/net_debug.h"
 #include "tests/peernet/loopback_fixture.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "engine/application.h"
-#include "engine/gui.h"
-#include "engine/gui_recorder.h"
-#include "engine/input.h"
-#include "engine/scene_file.h"
-#include "engine/world.h"
+#include "engine/base/application.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/gui_recorder.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
 #include "peernet/login_controller.h"
 #include "peernet/net_client.h"
 #include "peernet/net_server.h"

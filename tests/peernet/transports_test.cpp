@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/type_registry.h"
+#include "engine/reflect/type_registry.h"
 #include "peernet/auto_reconnect_plugin.h"
 #include "peernet/data_type_msg_process_plugin.h"
 #include "peernet/keep_alive_plugins.h"

@@ -4,10 +4,10 @@
 
 #include <boost/describe/class.hpp>
 
-#include "engine/component.h"
-#include "engine/scene_object.h"
-#include "engine/type_registry.h"
-#include "engine/world.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/scene/world.h"
 #include "platform/engine_message.h"
 
 #include <thread>

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "apps/bundle-tool/bundle_build.h"
-#include "engine/application.h"
+#include "engine/base/application.h"
 #include "resources/bundle_loader.h"
 #include "resources/resource_manager.h"
 #include "resources_fixture.h"

@@ -7,8 +7,8 @@
 
 #include "../support/temp_dir.h"
 #include "apps/bundle-tool/bundle_build.h"
-#include "engine/asset_bundle.h"
-#include "engine/log.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/base/log.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "apps/bundle-tool/bundle_build.h"
-#include "engine/asset_bundle.h"
-#include "engine/http.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/net/http.h"
 #include "resources/hot_update_manager.h"
 #include "resources/hot_update_store.h"
 #include "resources/resource_manager.h"

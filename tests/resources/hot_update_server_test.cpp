@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hot_update_fixture.h"
-#include "core/record_manager.h"
+#include "core/data/record_manager.h"
 #include "resources/bundle_loader.h"
 #include "resources/register_types.h"
 

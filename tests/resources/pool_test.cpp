@@ -4,9 +4,9 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/global_event.h"
-#include "core/timer.h"
-#include "engine/type_registry.h"
+#include "core/events/global_event.h"
+#include "core/events/timer.h"
+#include "engine/reflect/type_registry.h"
 #include "resources/pool_object.h"
 #include "resources/render_level.h"
 #include "resources/resource_manager.h"

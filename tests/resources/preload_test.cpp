@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data_manager.h"
-#include "engine/scene_object.h"
+#include "core/data/data_manager.h"
+#include "engine/scene/scene_object.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/preload_manager.h"
 #include "resources/register_types.h"

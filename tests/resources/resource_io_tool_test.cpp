@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/asset_bundle.h"
-#include "engine/http.h"
+#include "engine/assets/asset_bundle.h"
+#include "engine/net/http.h"
 #include "resources/resource_io_tool.h"
 #include "resources_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../core/core_fixture.h"
-#include "core/text_source.h"
-#include "engine/application.h"
-#include "engine/asset_bundle.h"
+#include "core/io/text_source.h"
+#include "engine/base/application.h"
+#include "engine/assets/asset_bundle.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/hot_update_record.h"
 #include "resources/memory_manager.h"

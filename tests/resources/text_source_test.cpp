@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data_manager.h"
-#include "core/record_manager.h"
-#include "core/text_source.h"
+#include "core/data/data_manager.h"
+#include "core/data/record_manager.h"
+#include "core/io/text_source.h"
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
 #include "resources_fixture.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "apps/bundle-tool/bundle_build.h"
-#include "engine/time.h"
+#include "engine/base/time.h"
 #include "resources/assets_unload_handler.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/time.h"
+#include "engine/base/time.h"
 #include "sdk_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/event_keys.h"
+#include "core/events/event_keys.h"
 #include "sdk_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/register_types.h"
-#include "engine/scene_file.h"
-#include "engine/type_registry.h"
-#include "engine/ui_graphic.h"
+#include "engine/reflect/register_types.h"
+#include "engine/scene/scene_file.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/ui/ui_graphic.h"
 #include "sdk/clipboard_test.h"
 #include "sdk_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "../core/core_fixture.h"
-#include "engine/load_hooks.h"
+#include "engine/scene/load_hooks.h"
 #include "platform/android_stand_in.h"
 #include "platform/engine_message.h"
 #include "platform/handheld.h"

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "engine/assets.h"
-#include "engine/scene_object.h"
-#include "engine/wav.h"
-#include "engine/world.h"
+#include "engine/assets/assets.h"
+#include "engine/scene/scene_object.h"
+#include "engine/audio/wav.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "engine/application.h"
-#include "engine/camera.h"
-#include "engine/gui.h"
-#include "engine/material.h"
-#include "engine/mesh_renderer.h"
-#include "engine/render_texture.h"
-#include "engine/scene_object.h"
+#include "engine/base/application.h"
+#include "engine/render/camera.h"
+#include "engine/ui/gui.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/scene_object.h"
 #include "engine/sdl/desktop.h"
 #include "engine/sdl/image_decode.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

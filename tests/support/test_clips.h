@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets.h"
-#include "engine/wav.h"
+#include "engine/assets/assets.h"
+#include "engine/audio/wav.h"
 
 namespace testing_support {
 

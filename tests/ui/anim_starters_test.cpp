@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "ui/anim_param_hash.h"
 #include "ui/anim_system.h"
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/rect_transform.h"
-#include "engine/scene_object.h"
-#include "engine/time.h"
-#include "engine/ui_graphic.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/scene/scene_object.h"
+#include "engine/base/time.h"
+#include "engine/ui/ui_graphic.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/ui_aspect_ratio_fitter.h"
-#include "engine/ui_graphic.h"
+#include "engine/ui/ui_aspect_ratio_fitter.h"
+#include "engine/ui/ui_graphic.h"
 #include "resources/resource_manager.h"
 #include "ui/aspect_ratio_fitter_helper.h"
 #include "ui/gui_tool.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/time.h"
+#include "engine/base/time.h"
 #include "ui/camera_fade.h"
 #include "ui_fixture.h"
 

@@ -6,10 +6,10 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/application_status.h"
-#include "core/input_manager.h"
-#include "engine/type_registry.h"
-#include "engine/ui_event_system.h"
+#include "core/app/application_status.h"
+#include "core/input/input_manager.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/ui/ui_event_system.h"
 #include "ui_fixture.h"
 
 namespace click_through_test {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/routine.h"
-#include "engine/type_registry.h"
+#include "engine/base/log.h"
+#include "engine/scene/routine.h"
+#include "engine/reflect/type_registry.h"
 #include "ui/ui_system_event.h"
 #include "ui/ui_window_base.h"
 

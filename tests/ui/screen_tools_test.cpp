@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/global_event.h"
-#include "core/timer.h"
-#include "engine/application.h"
-#include "engine/input.h"
-#include "engine/ui_graphic.h"
+#include "core/events/global_event.h"
+#include "core/events/timer.h"
+#include "engine/base/application.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_graphic.h"
 #include "resources/render_level.h"
 #include "ui/camera_tool.h"
 #include "ui/fringe_fade.h"

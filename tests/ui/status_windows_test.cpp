@@ -5,10 +5,10 @@
 
 #include <boost/describe/class.hpp>
 
-#include "core/application_status.h"
-#include "core/application_status_manager.h"
-#include "engine/type_registry.h"
-#include "engine/ui_event_system.h"
+#include "core/app/application_status.h"
+#include "core/app/application_status_manager.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/ui/ui_event_system.h"
 #include "probe_windows.h"
 #include "ui/camera_fade.h"
 #include "ui_fixture.h"

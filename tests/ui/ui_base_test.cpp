@@ -5,9 +5,9 @@
 
 #include <boost/describe/enum.hpp>
 
-#include "core/global_event.h"
-#include "core/input_manager.h"
-#include "engine/type_registry.h"
+#include "core/events/global_event.h"
+#include "core/input/input_manager.h"
+#include "engine/reflect/type_registry.h"
 #include "probe_windows.h"
 #include "resources/scene_object_manager.h"
 #include "ui/anim_system.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../resources/resources_fixture.h"
-#include "core/audio_slots.h"
-#include "core/input_manager.h"
-#include "core/input_proxy.h"
-#include "core/register_types.h"
-#include "engine/register_types.h"
-#include "engine/time.h"
+#include "core/app/audio_slots.h"
+#include "core/input/input_manager.h"
+#include "core/input/input_proxy.h"
+#include "core/app/register_types.h"
+#include "engine/reflect/register_types.h"
+#include "engine/base/time.h"
 #include "resources/register_types.h"
 #include "ui/register_types.h"
 #include "ui/ui_manager.h"

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "core/application_status_manager.h"
-#include "engine/type_registry.h"
-#include "engine/ui_event_system.h"
+#include "core/app/application_status_manager.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/ui/ui_event_system.h"
 #include "probe_windows.h"
 #include "resources/memory_manager.h"
 #include "resources/scene_object_manager.h"

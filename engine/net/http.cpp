@@ -1,0 +1,393 @@
+#include "engine/net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace engine {
+namespace detail {
+
+struct HttpTransfer {
+  CURL* easy = nullptr;  // set while running
+  curl_slist* headers = nullptr;
+  HttpRequestDesc desc;
+
+  std::string body;  // the response
+  std::vector<HttpHeader> responseHeaders;
+  std::string statusLine;
+  std::string error;
+  long code = 0;
+  bool done = false;
+  bool overLimit = false;
+  float progress = 0;
+  float uploadProgress = 0;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::HttpTransfer;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) {
+    s.remove_prefix(1);
+  }
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A header name is an HTTP token; a value has no line breaks or NULs.
+bool IsValidHeader(const HttpHeader& h) {
+  if (h.name.empty()) return false;
+  for (unsigned char c : h.name) {
+    if (c <= 32 || c >= 127 || c == ':') return false;
+  }
+  return h.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<HttpTransfer*>(user);
+  std::size_t n = size * count;
+  if (t->desc.maxResponseBytes && t->body.size() + n > t->desc.maxResponseBytes) {
+    t->overLimit = true;
+    return 0;  // makes the transfer fail
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<HttpTransfer*>(user);
+  std::size_t n = size * count;
+  std::string_view line = Trim(std::string_view(data, n));
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new response begins (after a redirect or an interim 100): only the last one's headers count.
+    t->statusLine = std::string(line);
+    t->responseHeaders.clear();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    t->responseHeaders.push_back(
+        {std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1)))});
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+  auto* t = static_cast<HttpTransfer*>(user);
+  if (dlTotal > 0) t->progress = std::clamp(static_cast<float>(dlNow) / static_cast<float>(dlTotal), 0.f, 1.f);
+  if (ulTotal > 0) t->uploadProgress = std::clamp(static_cast<float>(ulNow) / static_cast<float>(ulTotal), 0.f, 1.f);
+  return 0;
+}
+
+// libcurl's process-wide set-up, once, undone when the process ends (after every request is gone).
+bool GlobalInit() {
+  struct Global {
+    bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    ~Global() {
+      if (ok) curl_global_cleanup();
+    }
+  };
+  static Global global;
+  return global.ok;
+}
+
+std::string CheckHeaders(const HttpRequestDesc& d) {
+  for (const auto& h : d.headers) {
+    if (!IsValidHeader(h)) return "Invalid request header ->" + h.name + "<-";
+  }
+  return "";
+}
+
+// Sets up an easy handle for the transfer; null when libcurl cannot make one.
+CURL* Configure(HttpTransfer& t) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return nullptr;
+  t.easy = easy;
+  const auto& d = t.desc;
+  curl_easy_setopt(easy, CURLOPT_URL, d.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  if (d.timeoutSeconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
+  }
+  bool post = EqualsIgnoreCase(d.method, "POST");
+  if (post || !d.body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(d.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d.body.data());
+    t.headers = curl_slist_append(t.headers, "Expect:");  // no 100-continue round trip
+  }
+  if (!post && !EqualsIgnoreCase(d.method, "GET")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d.method.c_str());
+  if (EqualsIgnoreCase(d.method, "HEAD")) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  for (const auto& h : d.headers) {
+    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    t.headers = curl_slist_append(t.headers, line.c_str());
+  }
+  if (t.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+  return easy;
+}
+
+void Fail(HttpTransfer& t, std::string why) {
+  t.error = std::move(why);
+  t.done = true;
+}
+
+// Reads the outcome of a finished transfer; the handle is still set.
+void Complete(HttpTransfer& t, CURLcode result) {
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.code);
+  t.done = true;
+  t.progress = 1;
+  t.uploadProgress = 1;
+  if (result != CURLE_OK) {
+    if (t.overLimit) {
+      t.error = "Response larger than " + std::to_string(t.desc.maxResponseBytes) + " bytes";
+    } else {
+      t.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+    }
+  } else if (t.code >= 400) {
+    t.error = t.statusLine.empty() ? "HTTP/1.1 " + std::to_string(t.code) : t.statusLine;
+  }
+}
+
+void FreeHandles(HttpTransfer& t) {
+  if (t.easy) {
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+  }
+  if (t.headers) {
+    curl_slist_free_all(t.headers);
+    t.headers = nullptr;
+  }
+}
+
+class Client {
+ public:
+  // libcurl's set-up is made first, so that it is undone only after the client at the process's end.
+  Client() { GlobalInit(); }
+  ~Client() { Shutdown(); }
+
+  void Start(const std::shared_ptr<HttpTransfer>& t) {
+    if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
+    if (!EnsureMulti()) return Fail(*t, "HTTP client could not start");
+    CURL* easy = Configure(*t);
+    if (!easy) return Fail(*t, "HTTP client could not create a request");
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      FreeHandles(*t);
+      return Fail(*t, "HTTP client could not queue the request");
+    }
+    active_.emplace(easy, t);
+  }
+
+  void Poll() {
+    if (!multi_) return;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      auto it = active_.find(msg->easy_handle);
+      if (it == active_.end()) continue;
+      auto t = it->second;
+      active_.erase(it);
+      Complete(*t, msg->data.result);
+      Release(*t);
+    }
+  }
+
+  void Wait(int milliseconds) {
+    if (!multi_ || active_.empty()) return;
+    curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+  }
+
+  void Cancel(HttpTransfer& t, std::string why) {
+    if (t.done || !t.easy) return;
+    active_.erase(t.easy);
+    Release(t);
+    Fail(t, std::move(why));
+  }
+
+  void Shutdown() {
+    auto all = std::move(active_);
+    active_.clear();
+    for (auto& [easy, t] : all) {
+      Release(*t);
+      Fail(*t, "Request cancelled: the HTTP client shut down");
+    }
+    if (multi_) {
+      curl_multi_cleanup(multi_);
+      multi_ = nullptr;
+    }
+  }
+
+  std::size_t ActiveCount() const { return active_.size(); }
+
+ private:
+  bool EnsureMulti() {
+    if (multi_) return true;
+    if (!GlobalInit()) return false;
+    multi_ = curl_multi_init();
+    // As browsers do: a few connections per host, the rest of the requests queue for them.
+    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    return multi_ != nullptr;
+  }
+
+  void Release(HttpTransfer& t) {
+    if (t.easy && multi_) curl_multi_remove_handle(multi_, t.easy);
+    FreeHandles(t);
+  }
+
+  CURLM* multi_ = nullptr;
+  std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
+};
+
+Client& TheClient() {
+  static Client client;
+  return client;
+}
+
+const std::string kEmpty;
+const std::vector<HttpHeader> kNoHeaders;
+
+}  // namespace
+
+// ---- HttpRequest ----
+
+HttpRequest::~HttpRequest() {
+  if (t_ && !t_->done) TheClient().Cancel(*t_, "Request aborted");
+}
+
+HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
+  if (this != &other) {
+    if (t_ && !t_->done) TheClient().Cancel(*t_, "Request aborted");
+    t_ = std::move(other.t_);
+  }
+  return *this;
+}
+
+bool HttpRequest::isDone() const { return t_ && t_->done; }
+const std::string& HttpRequest::error() const { return t_ ? t_->error : kEmpty; }
+long HttpRequest::responseCode() const { return t_ ? t_->code : 0; }
+std::string HttpRequest::text() const { return t_ ? t_->body : std::string(); }
+
+std::span<const std::uint8_t> HttpRequest::bytes() const {
+  if (!t_) return {};
+  return {reinterpret_cast<const std::uint8_t*>(t_->body.data()), t_->body.size()};
+}
+
+std::optional<std::string> HttpRequest::GetResponseHeader(std::string_view name) const {
+  if (!t_) return std::nullopt;
+  for (auto it = t_->responseHeaders.rbegin(); it != t_->responseHeaders.rend(); ++it) {
+    if (EqualsIgnoreCase(it->name, name)) return it->value;
+  }
+  return std::nullopt;
+}
+
+const std::vector<HttpHeader>& HttpRequest::responseHeaders() const {
+  return t_ ? t_->responseHeaders : kNoHeaders;
+}
+
+float HttpRequest::progress() const { return t_ ? t_->progress : 0.f; }
+float HttpRequest::uploadProgress() const { return t_ ? (t_->done ? 1.f : t_->uploadProgress) : 0.f; }
+
+void HttpRequest::Abort() {
+  if (t_) TheClient().Cancel(*t_, "Request aborted");
+}
+
+// ---- Http ----
+
+HttpRequest Http::Send(HttpRequestDesc desc) {
+  auto t = std::make_shared<HttpTransfer>();
+  t->desc = std::move(desc);
+  TheClient().Start(t);
+  return HttpRequest(std::move(t));
+}
+
+HttpRequest Http::Get(std::string url, double timeoutSeconds) {
+  HttpRequestDesc d;
+  d.url = std::move(url);
+  d.timeoutSeconds = timeoutSeconds;
+  return Send(std::move(d));
+}
+
+HttpRequest Http::PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields,
+                           double timeoutSeconds) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += UrlEncode(name);
+    body += '=';
+    body += UrlEncode(value);
+  }
+  return Post(std::move(url), std::move(body), "application/x-www-form-urlencoded", {}, timeoutSeconds);
+}
+
+HttpRequest Http::Post(std::string url, std::string body, std::string contentType, std::vector<HttpHeader> headers,
+                       double timeoutSeconds) {
+  HttpRequestDesc d;
+  d.method = "POST";
+  d.url = std::move(url);
+  d.body = std::move(body);
+  d.timeoutSeconds = timeoutSeconds;
+  if (!contentType.empty()) d.headers.push_back({"Content-Type", std::move(contentType)});
+  for (auto& h : headers) d.headers.push_back(std::move(h));
+  return Send(std::move(d));
+}
+
+HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
+  auto t = std::make_shared<HttpTransfer>();
+  t->desc = std::move(desc);
+  if (auto bad = CheckHeaders(t->desc); !bad.empty()) {
+    Fail(*t, bad);
+  } else if (!GlobalInit() || !Configure(*t)) {
+    Fail(*t, "HTTP client could not create a request");
+  } else {
+    Complete(*t, curl_easy_perform(t->easy));
+    FreeHandles(*t);
+  }
+  return HttpRequest(std::move(t));
+}
+
+void Http::Poll() { TheClient().Poll(); }
+void Http::Wait(int milliseconds) { TheClient().Wait(milliseconds); }
+void Http::Shutdown() { TheClient().Shutdown(); }
+std::size_t Http::ActiveCount() { return TheClient().ActiveCount(); }
+
+std::string Http::UrlEncode(std::string_view text) {
+  // RFC 3986 unreserved characters stay; everything else is %XX (upper-case hex).
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

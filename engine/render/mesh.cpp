@@ -1,0 +1,367 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+// ---- bounds ---------------------------------------------------------------------------------------
+
+bool Bounds::Contains(Vector3 p) const {
+  Vector3 lo = Min(), hi = Max();
+  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+  Vector3 a = Min(), b = Max(), c = o.Min(), d = o.Max();
+  return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
+}
+
+void Bounds::Encapsulate(Vector3 p) {
+  Vector3 lo = Min(), hi = Max();
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  *this = FromMinMax(lo, hi);
+}
+
+// ---- mesh -----------------------------------------------------------------------------------------
+
+std::shared_ptr<Mesh> Mesh::Clone(std::string name) const {
+  auto m = std::make_shared<Mesh>(name.empty() ? name_ : std::move(name));
+  m->vertices_ = vertices_;
+  m->normals_ = normals_;
+  m->uv_[0] = uv_[0];
+  m->uv_[1] = uv_[1];
+  m->colors_ = colors_;
+  m->tangents_ = tangents_;
+  m->uv4_[0] = uv4_[0];
+  m->uv4_[1] = uv4_[1];
+  m->submeshes_ = submeshes_;
+  m->bounds_ = bounds_;
+  return m;
+}
+
+std::span<const Vector2> Mesh::Uv2D(int channel) const {
+  if (channel < 0 || channel > 1) return {};
+  return uv_[channel];
+}
+
+std::span<const Vector4> Mesh::Uv4D(int channel) const {
+  if (channel < 2 || channel > 3) return {};
+  return uv4_[channel - 2];
+}
+
+template <class T>
+bool Mesh::Fits(const std::vector<T>& values, const char* what) const {
+  if (values.empty() || values.size() == vertices_.size()) return true;
+  Debug::LogError("Mesh " + name_ + ": " + what + " of " + std::to_string(values.size()) + " elements for " +
+                  std::to_string(vertices_.size()) + " vertices");
+  return false;
+}
+
+template <class T>
+void Mesh::DropIfMismatched(std::vector<T>& values) {
+  if (values.size() != vertices_.size()) values.clear();
+}
+
+void Mesh::SetVertices(std::span<const Vector3> positions) {
+  const bool resized = positions.size() != vertices_.size();
+  vertices_.assign(positions.begin(), positions.end());
+  if (resized) {
+    DropIfMismatched(normals_);
+    DropIfMismatched(uv_[0]);
+    DropIfMismatched(uv_[1]);
+    DropIfMismatched(colors_);
+    DropIfMismatched(tangents_);
+    DropIfMismatched(uv4_[0]);
+    DropIfMismatched(uv4_[1]);
+    const auto n = static_cast<std::int32_t>(vertices_.size());
+    for (auto& sm : submeshes_) {
+      if (std::any_of(sm.indices.begin(), sm.indices.end(), [n](std::int32_t i) { return i >= n; })) {
+        Debug::LogWarning("Mesh " + name_ + ": indices beyond the new vertex count were dropped");
+        sm.indices.clear();
+        ++index_version_;
+      }
+    }
+  }
+  RecalculateBounds();
+  ++vertex_version_;
+}
+
+#define PLANET_MESH_SETTER(Name, member, Type, what)       \
+  bool Mesh::Name(std::span<const Type> values) {          \
+    std::vector<Type> next(values.begin(), values.end()); \
+    if (!Fits(next, what)) return false;                   \
+    member = std::move(next);                              \
+    ++vertex_version_;                                     \
+    return true;                                           \
+  }
+PLANET_MESH_SETTER(SetNormals, normals_, Vector3, "normals")
+PLANET_MESH_SETTER(SetTangents, tangents_, Vector4, "tangents")
+PLANET_MESH_SETTER(SetColors, colors_, Color, "colours")
+#undef PLANET_MESH_SETTER
+
+bool Mesh::SetUv(int channel, std::span<const Vector2> uv) {
+  if (channel < 0 || channel > 1) {
+    Debug::LogError("Mesh " + name_ + ": texture channel " + std::to_string(channel) + " takes 4D coordinates");
+    return false;
+  }
+  std::vector<Vector2> next(uv.begin(), uv.end());
+  if (!Fits(next, "texture coordinates")) return false;
+  uv_[channel] = std::move(next);
+  ++vertex_version_;
+  return true;
+}
+
+bool Mesh::SetUv(int channel, std::span<const Vector4> uv) {
+  if (channel < 2 || channel > 3) {
+    Debug::LogError("Mesh " + name_ + ": texture channel " + std::to_string(channel) + " takes 2D coordinates");
+    return false;
+  }
+  std::vector<Vector4> next(uv.begin(), uv.end());
+  if (!Fits(next, "texture coordinates")) return false;
+  uv4_[channel - 2] = std::move(next);
+  ++vertex_version_;
+  return true;
+}
+
+void Mesh::SetSubMeshCount(int count) {
+  submeshes_.resize(static_cast<std::size_t>(std::max(count, 0)));
+  ++index_version_;
+}
+
+const SubMesh& Mesh::GetSubMesh(int index) const {
+  if (index < 0 || index >= SubMeshCount())
+    throw Exception("Mesh " + name_ + ": no sub-mesh " + std::to_string(index) + " of " +
+                    std::to_string(SubMeshCount()));
+  return submeshes_[static_cast<std::size_t>(index)];
+}
+
+static std::size_t IndicesPerPrimitive(MeshTopology t) {
+  switch (t) {
+    case MeshTopology::Triangles: return 3;
+    case MeshTopology::Quads: return 4;
+    case MeshTopology::Lines: return 2;
+    case MeshTopology::LineStrip:
+    case MeshTopology::Points: return 1;
+  }
+  return 1;
+}
+
+bool Mesh::SetIndices(std::span<const std::int32_t> indices, MeshTopology topology, int submesh) {
+  auto fail = [&](const std::string& why) {
+    Debug::LogError("Mesh " + name_ + ": " + why);
+    return false;
+  };
+  if (submesh < 0 || submesh > SubMeshCount()) return fail("no sub-mesh " + std::to_string(submesh));
+  if (indices.size() % IndicesPerPrimitive(topology) != 0) return fail("index count does not fit the topology");
+  const auto n = static_cast<std::int32_t>(vertices_.size());
+  for (std::int32_t i : indices)
+    if (i < 0 || i >= n) return fail("index " + std::to_string(i) + " names no vertex of " + std::to_string(n));
+  if (submesh == SubMeshCount()) submeshes_.emplace_back();
+  auto& sm = submeshes_[static_cast<std::size_t>(submesh)];
+  sm.topology = topology;
+  sm.indices.assign(indices.begin(), indices.end());
+  ++index_version_;
+  return true;
+}
+
+// Calls fn(a, b, c) for every triangle of a sub-mesh (a quad gives two).
+template <class Fn>
+static void ForTriangles(const SubMesh& sm, Fn&& fn) {
+  const auto& ix = sm.indices;
+  if (sm.topology == MeshTopology::Triangles) {
+    for (std::size_t i = 0; i + 2 < ix.size(); i += 3) fn(ix[i], ix[i + 1], ix[i + 2]);
+  } else if (sm.topology == MeshTopology::Quads) {
+    for (std::size_t i = 0; i + 3 < ix.size(); i += 4) {
+      fn(ix[i], ix[i + 1], ix[i + 2]);
+      fn(ix[i], ix[i + 2], ix[i + 3]);
+    }
+  }
+}
+
+std::vector<std::int32_t> Mesh::GetTriangles(int submesh) const {
+  std::vector<std::int32_t> out;
+  ForTriangles(GetSubMesh(submesh), [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+    out.insert(out.end(), {a, b, c});
+  });
+  return out;
+}
+
+std::vector<std::int32_t> Mesh::Triangles() const {
+  std::vector<std::int32_t> out;
+  for (const auto& sm : submeshes_)
+    ForTriangles(sm, [&](std::int32_t a, std::int32_t b, std::int32_t c) { out.insert(out.end(), {a, b, c}); });
+  return out;
+}
+
+int Mesh::TriangleCount() const {
+  int n = 0;
+  for (const auto& sm : submeshes_) ForTriangles(sm, [&](auto, auto, auto) { ++n; });
+  return n;
+}
+
+void Mesh::RecalculateNormals() {
+  // The cross product's length is twice the face's area, so summing raw cross products weights by area.
+  normals_.assign(vertices_.size(), Vector3{});
+  const Vector3* v = vertices_.data();
+  Vector3* n = normals_.data();
+  for (const auto& sm : submeshes_) {
+    ForTriangles(sm, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+      Vector3 face = Cross(v[b] - v[a], v[c] - v[a]);
+      n[a] += face;
+      n[b] += face;
+      n[c] += face;
+    });
+  }
+  for (auto& x : normals_) {
+    float len2 = x.SqrMagnitude();
+    x = len2 > 0 ? x * (1.0f / std::sqrt(len2)) : Vector3{};
+  }
+  ++vertex_version_;
+}
+
+void Mesh::RecalculateBounds() {
+  if (vertices_.empty()) {
+    bounds_ = {};
+    return;
+  }
+  Vector3 lo = vertices_[0], hi = vertices_[0];
+  for (const auto& p : vertices_) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::Clear() {
+  vertices_.clear();
+  normals_.clear();
+  uv_[0].clear();
+  uv_[1].clear();
+  colors_.clear();
+  tangents_.clear();
+  uv4_[0].clear();
+  uv4_[1].clear();
+  submeshes_.clear();
+  bounds_ = {};
+  ++vertex_version_;
+  ++index_version_;
+}
+
+// ---- procedural meshes ----------------------------------------------------------------------------
+
+std::shared_ptr<Mesh> MakeSphereMesh(int subdivisions, float radius) {
+  subdivisions = std::clamp(subdivisions, 0, 7);
+  const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+  std::vector<Vector3> p = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+  for (auto& v : p) v = v.Normalized();
+  std::vector<std::int32_t> tri = {0, 11, 5, 0, 5,  1,  0,  1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                   4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3, 9, 4, 3, 4, 2, 3, 2, 6, 3,
+                                   6, 8, 3, 8,  9,  4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+  // Front faces wind so that (b - a) x (c - a) points outwards.
+  for (std::size_t i = 0; i < tri.size(); i += 3) {
+    Vector3 a = p[tri[i]], b = p[tri[i + 1]], c = p[tri[i + 2]];
+    if (Dot(Cross(b - a, c - a), a + b + c) < 0) std::swap(tri[i + 1], tri[i + 2]);
+  }
+  for (int s = 0; s < subdivisions; ++s) {
+    std::unordered_map<std::uint64_t, std::int32_t> midpoints;
+    midpoints.reserve(tri.size());
+    auto mid = [&](std::int32_t a, std::int32_t b) {
+      std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | static_cast<std::uint32_t>(std::max(a, b));
+      auto [it, fresh] = midpoints.try_emplace(key, static_cast<std::int32_t>(p.size()));
+      if (fresh) p.push_back(((p[a] + p[b]) * 0.5f).Normalized());
+      return it->second;
+    };
+    std::vector<std::int32_t> next;
+    next.reserve(tri.size() * 4);
+    for (std::size_t i = 0; i < tri.size(); i += 3) {
+      std::int32_t a = tri[i], b = tri[i + 1], c = tri[i + 2];
+      std::int32_t ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+      next.insert(next.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+    }
+    tri = std::move(next);
+  }
+  std::vector<Vector3> positions(p.size()), normals(p.size());
+  std::vector<Vector2> uv(p.size());
+  constexpr float kPi = 3.14159265358979f;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    normals[i] = p[i];
+    positions[i] = p[i] * radius;
+    uv[i] = {0.5f + std::atan2(p[i].x, p[i].z) / (2 * kPi), 0.5f + std::asin(std::clamp(p[i].y, -1.0f, 1.0f)) / kPi};
+  }
+  auto mesh = std::make_shared<Mesh>("Sphere");
+  mesh->SetVertices(positions);
+  mesh->SetNormals(normals);
+  mesh->SetUv(uv);
+  mesh->SetColors(std::vector<Color>(p.size(), Color{1, 1, 1, 1}));
+  mesh->SetTriangles(tri);
+  return mesh;
+}
+
+std::shared_ptr<Mesh> MakeCubeMesh(float size) {
+  const float h = size / 2;
+  std::vector<Vector3> positions, normals;
+  std::vector<Vector2> uv;
+  std::vector<std::int32_t> tri;
+  const Vector3 faces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (Vector3 n : faces) {
+    // u and w span the face with w x u = n, so the corners below wind to face outwards.
+    Vector3 w = std::fabs(n.y) > 0.5f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+    Vector3 u = Cross(n, w);
+    auto base = static_cast<std::int32_t>(positions.size());
+    Vector3 c = n * h;
+    for (auto [su, sw] : {std::pair{-1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}}) {
+      positions.push_back(c + u * (su * h) + w * (sw * h));
+      normals.push_back(n);
+      uv.push_back({(su + 1) / 2, (sw + 1) / 2});
+    }
+    tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  auto mesh = std::make_shared<Mesh>("Cube");
+  mesh->SetVertices(positions);
+  mesh->SetNormals(normals);
+  mesh->SetUv(uv);
+  mesh->SetTriangles(tri);
+  return mesh;
+}
+
+std::shared_ptr<Mesh> MakeQuadMesh(float size) {
+  const float h = size / 2;
+  std::vector<Vector3> positions = {{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}};
+  std::vector<Vector3> normals(4, Vector3{0, 0, -1});
+  std::vector<Vector2> uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  std::vector<std::int32_t> tri = {0, 1, 2, 0, 2, 3};
+  auto mesh = std::make_shared<Mesh>("Quad");
+  mesh->SetVertices(positions);
+  mesh->SetNormals(normals);
+  mesh->SetUv(uv);
+  mesh->SetTriangles(tri);
+  return mesh;
+}
+
+std::shared_ptr<Mesh> BuiltinMesh(std::string_view name, int subdivisions, float radius) {
+  // Shared while someone holds them: a cache of weak handles, main thread only like every engine object.
+  using Key = std::tuple<std::string, int, float>;
+  static std::map<Key, std::weak_ptr<Mesh>> cache;
+  int steps = name == "Sphere" ? std::clamp(subdivisions, 0, 7) : 0;
+  Key key{std::string(name), steps, radius};
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto mesh = it->second.lock()) return mesh;
+  std::shared_ptr<Mesh> mesh;
+  if (name == "Sphere") mesh = MakeSphereMesh(steps, radius);
+  else if (name == "Cube") mesh = MakeCubeMesh(radius * 2);
+  else if (name == "Quad") mesh = MakeQuadMesh(radius * 2);
+  else return nullptr;
+  std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+  cache[key] = mesh;
+  return mesh;
+}
+
+}  // namespace engine

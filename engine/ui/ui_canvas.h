@@ -1,0 +1,38 @@
+#pragma once
+// Canvas: the root of a tree of UI elements, drawn (and hit-tested) as one layer. Canvases stack by sorting
+// layer, then by sorting order, higher in front; equal canvases stack in hierarchy order, later in front.
+// A canvas nested in another belongs to the outer one's layer unless it overrides the sorting.
+//
+// Headless the canvas only keeps state; its screen is `screenSize` pixels with the origin bottom-left.
+
+#include <boost/describe/class.hpp>
+
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Canvas : public Component {
+ public:
+  int sortingLayer = 0;
+  int sortingOrder = 0;
+  bool overrideSorting = false;  // a nested canvas with its own place in the stack
+  Vector2 screenSize{1920, 1080};
+
+  Rect ScreenRect() const;
+  // True when no canvas encloses this one, or this one takes its own place in the stack.
+  bool IsRootCanvas() const;
+  bool SortsOnItsOwn() const { return overrideSorting || IsRootCanvas(); }
+
+  // The nearest canvas on `object` or above it; null outside every canvas.
+  static const Canvas* Of(const SceneObject& object);
+  // The screen an element outside every canvas lays out against.
+  static Rect DefaultScreenRect() { return {0, 0, 1920, 1080}; }
+
+  BOOST_DESCRIBE_CLASS(Canvas, (Component), (sortingLayer, sortingOrder, overrideSorting, screenSize), (), ())
+};
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// The visible UI elements: image, raw image, text, and the mask that clips its children. Headless they are
+// state; a graphic with `raycastTarget` set is what the event system's hit test finds.
+
+#include <boost/describe/class.hpp>
+#include <boost/describe/enum.hpp>
+#include <string>
+
+#include "engine/scene/component.h"
+#include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_anchor.h"
+
+namespace engine {
+
+class Graphic : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+
+  BOOST_DESCRIBE_CLASS(Graphic, (Component), (color, raycastTarget), (), ())
+};
+
+enum class ImageType { Simple, Sliced, Tiled, Filled };
+BOOST_DESCRIBE_ENUM(ImageType, Simple, Sliced, Tiled, Filled)
+
+class Image : public Graphic {
+ public:
+  std::string sprite;  // the packaged sprite's path, empty for none
+  ImageType type = ImageType::Simple;
+  float fillAmount = 1;
+  bool preserveAspect = false;
+
+  BOOST_DESCRIBE_CLASS(Image, (Graphic), (sprite, type, fillAmount, preserveAspect), (), ())
+};
+
+class RawImage : public Graphic {
+ public:
+  std::string texture;  // the packaged texture's path, empty for none
+  Rect uvRect{0, 0, 1, 1};
+
+  BOOST_DESCRIBE_CLASS(RawImage, (Graphic), (texture, uvRect), (), ())
+};
+
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }  // labels do not catch the pointer unless asked to
+  std::string text;
+  int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool richText = true;
+
+  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment, richText), (), ())
+};
+
+// Clips the children of its object to its rectangle: they are neither drawn nor hit outside it.
+class Mask : public Component {
+ public:
+  bool showMaskGraphic = true;
+
+  BOOST_DESCRIBE_CLASS(Mask, (Component), (showMaskGraphic), (), ())
+};
+
+}  // namespace engine
