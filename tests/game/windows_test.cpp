@@ -86,6 +86,38 @@ TEST_F(WindowsTest, RefusingInReleaseShowsTheTipAndKeepsAsking) {
   EXPECT_FALSE(Shown("TipsPanel"));
 }
 
+// Where an object comes in the UI's drawing order (its place in a walk of the tree, parents before children,
+// earlier siblings first); later is drawn in front. -1 when it is not below `at`.
+int DrawingPlace(const engine::SceneObject& at, const engine::SceneObject* target, int& counter) {
+  if (&at == target) return counter;
+  ++counter;
+  for (const engine::SceneObject* child : at.GetPlacement().Children())
+    if (int place = DrawingPlace(*child, target, counter); place >= 0) return place;
+  return -1;
+}
+
+// The tips window opens before the agreement, on the same layer; a tip raised later still comes up in front
+// of the agreement panel.
+TEST_F(WindowsTest, TheRefusalTipIsInFrontOfTheAgreement) {
+  StartGame(core::AppMode::Release);
+  Frames(3);
+  ASSERT_TRUE(Press("BtnRefuse"));
+  Frames(1);
+  engine::SceneObject* tip = Shown("TipsPanel");
+  engine::SceneObject* panel = Shown("UserAgreementWindow/PanelUserAgreement");
+  ASSERT_TRUE(tip && panel);
+  engine::SceneObject* root = ui::UIManager::UIManagerGo();
+  ASSERT_NE(root, nullptr);
+  int a = 0, b = 0;
+  EXPECT_GT(DrawingPlace(*root, tip, a), DrawingPlace(*root, panel, b));
+  // Layering it brought the whole tips window after the agreement among the windows of its layer.
+  auto* tips = ui::UIManager::GetUI<game::TipsWindow>();
+  auto* agreement = ui::UIManager::GetUI("UserAgreementWindow");
+  ASSERT_TRUE(tips && agreement);
+  EXPECT_EQ(tips->GetPlacement().Parent(), agreement->GetPlacement().Parent());
+  EXPECT_GT(tips->GetPlacement().SiblingIndex(), agreement->GetPlacement().SiblingIndex());
+}
+
 TEST_F(WindowsTest, RefusingOutsideReleaseCountsAsAnsweredAndGoesHome) {
   StartGame(core::AppMode::QA);
   Frames(3);
