@@ -46,7 +46,8 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const 
       }
       case UiItemKind::RawImage: {
         const auto& raw = static_cast<const RawImage&>(*item.graphic);
-        GlTextureRef tex = textures_.Get(TextureCache::Source::Texture, raw.texture);
+        GlTextureRef tex = raw.textureAsset ? textures_.ForAsset(raw.textureAsset)
+                                            : textures_.Get(TextureCache::Source::Texture, raw.texture);
         const Rect uv = raw.uvRect;
         batch_.Add(item.rect, uv.x, 1 - (uv.y + uv.height), uv.x + uv.width, 1 - uv.y, color, tex.name,
                    SampleMode::Rgba, item.clip);

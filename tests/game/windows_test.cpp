@@ -208,6 +208,41 @@ TEST_F(WindowsTest, WeaponButtonsChooseTheirWeaponWithCutInHighlightAndSound) {
   EXPECT_EQ(sounds, std::vector<std::string>(5, "button"));
 }
 
+// A cut-in is drawn: its sheet's frames one after the other on the view's raw image, which goes dark again
+// once a clip that does not loop has shown its last frame.
+TEST_F(WindowsTest, CutInsPlayTheirFramesOnTheViewAndEnd) {
+  StartInPlay();
+  auto* view = Shown("PlayWindow/Marionette");
+  ASSERT_NE(view, nullptr);
+  auto* image = view->GetComponent<engine::RawImage>();
+  ASSERT_NE(image, nullptr) << "the cut-in view has nothing to draw on";
+  EXPECT_FALSE(image->raycastTarget);  // taps go through to the planet
+  auto shows = [&](const std::string& sheet) {
+    return image->IsActiveAndEnabled() && image->textureAsset && image->textureAsset->Name() == sheet;
+  };
+  ASSERT_TRUE(Press("PlayWindow/BtnLaser"));
+  EXPECT_TRUE(shows("CutinLaser"));  // at once, from its first frame
+  EXPECT_FLOAT_EQ(image->uvRect.x, 0);
+  EXPECT_FLOAT_EQ(image->uvRect.width, 1.0f / 6);
+  std::vector<float> columns;
+  for (int i = 0; i < 30 && image->IsActiveAndEnabled(); ++i) {
+    if (columns.empty() || columns.back() != image->uvRect.x) columns.push_back(image->uvRect.x);
+    Frames(1);
+  }
+  // Six frames at 12 a second, in order; then dark, the clip still the view's last.
+  ASSERT_EQ(columns.size(), 6u);
+  for (std::size_t i = 1; i < columns.size(); ++i) EXPECT_GT(columns[i], columns[i - 1]);
+  EXPECT_FALSE(image->IsActiveAndEnabled());
+  EXPECT_EQ(Cutin(), "cutin4");
+  // Another weapon starts its own clip over.
+  ASSERT_TRUE(Press("PlayWindow/BtnMoon"));
+  EXPECT_TRUE(shows("CutinMoon"));
+  Frames(3);
+  ASSERT_TRUE(Press("PlayWindow/BtnMissile"));
+  EXPECT_TRUE(shows("CutinMissile"));
+  EXPECT_FLOAT_EQ(image->uvRect.x, 0);
+}
+
 TEST_F(WindowsTest, ReopeningPlayLeavesOneListenerPerWeaponButton) {
   StartInPlay();
   for (int i = 0; i < 5; ++i) {

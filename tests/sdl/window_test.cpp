@@ -207,12 +207,61 @@ TEST_F(WindowTest, PlayWindowOverThePlanetAndTheTapStrikesIt) {
       ink += p.r > 200 && p.g > 200 && p.b > 200;
     }
   EXPECT_GT(ink, 15) << "no label ink on the moon button";
+  // The planet is the Earth of its texture, not one flat colour: seas and lands (or clouds) both show.
+  int sea = 0, other = 0;
+  for (int sy = 700; sy < 1220; sy += 4)
+    for (int sx = 300; sx < 780; sx += 4) {
+      const Rgb p = at(ready, sx, sy);
+      (p.b > p.r + 40 && p.b > p.g + 10 ? sea : other) += 1;
+    }
+  EXPECT_GT(sea, 500);
+  EXPECT_GT(other, 500) << "a flat ball";
   // The struck region changed; the buttons did not.
   int changed = 0;
   for (int sy = 860; sy < 1060; sy += 2)
     for (int sx = 440; sx < 640; sx += 2) changed += far(at(ready, sx, sy), at(struck, sx, sy)) ? 1 : 0;
   EXPECT_GT(changed, 200);
   EXPECT_FALSE(far(at(ready, 90, 1840), at(struck, 90, 1840)));
+}
+
+// Pictures a player meets: the chosen planet's own picture on the selection page (not a blank square), and a
+// weapon's cut-in drawn over the play window's left side.
+TEST_F(WindowTest, TheSelectionPageShowsThePlanetsPictureAndAWeaponItsCutIn) {
+  auto run = [&](const std::string& script, const std::string& name) {
+    const auto data = dir.Path() / ("data-" + name);
+    const std::string shot = (dir.Path() / (name + ".png")).string();
+    const std::string command = std::string("'") + PLANET_BINARY + "' --window 540x960 --frames 600 --data-root '" +
+                                data.string() + "' --screenshot '" + shot + "' --input '" + FIXTURE_DIR + "/" +
+                                script + "' > '" + (dir.Path() / "log.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    return Load(shot);
+  };
+  const RgbaImage select = run("select.input", "select");
+  ASSERT_EQ(select.width, 540);
+  // The picture (600 x 600 about (540, 1020)): the Earth's oceans and lands, no white square.
+  int white = 0, ocean = 0, land = 0, n = 0;
+  for (int sy = 820; sy < 1220; sy += 4)
+    for (int sx = 340; sx < 740; sx += 4, ++n) {
+      const Rgb p = AtScreen(select, sx, sy);
+      white += p.r > 235 && p.g > 235 && p.b > 235;
+      ocean += p.b > p.r + 40 && p.b > p.g + 10;
+      land += p.g > p.b + 10;
+    }
+  EXPECT_LT(white * 4, n) << "a blank picture";
+  EXPECT_GT(ocean * 10, n);
+  EXPECT_GT(land * 20, n);
+
+  const RgbaImage cutin = run("cutin.input", "cutin");
+  ASSERT_EQ(cutin.width, 540);
+  // The laser's cut-in (its view 300 x 300 about (180, 960)): the beam's bright cyan across it.
+  int beam = 0;
+  for (int sy = 820; sy < 1100; sy += 2)
+    for (int sx = 40; sx < 320; sx += 2) {
+      const Rgb p = AtScreen(cutin, sx, sy);
+      beam += p.g > 200 && p.b > 220 && p.r < 200;
+    }
+  EXPECT_GT(beam, 100) << "no cut-in drawn";
 }
 
 TEST_F(WindowTest, PlanetIsDrawnLitWithItsMarker) {
