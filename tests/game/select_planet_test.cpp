@@ -57,7 +57,7 @@ TEST_F(SelectPlanetTest, PagingWrapsAndShowsNameAndPicture) {
 // its own planet's picture, whatever the resource's path or bundle.
 TEST_F(SelectPlanetTest, EachPageShowsItsPlanetsLoadedPicture) {
   Frames(10);
-  std::set<const engine::Asset*> pictures;
+  std::set<std::string> pictures;
   for (int page = 0; page < 8; ++page) {
     auto* o = Shown("SelectPlanetWindow/RawImagePlanet");
     ASSERT_NE(o, nullptr);
@@ -67,7 +67,7 @@ TEST_F(SelectPlanetTest, EachPageShowsItsPlanetsLoadedPicture) {
     EXPECT_EQ(shown->Name(), picture.texture);
     EXPECT_GT(shown->Width(), 0);
     EXPECT_FALSE(shown->EncodedBytes().empty());
-    pictures.insert(shown.get());
+    pictures.insert(shown->Name());
     ASSERT_TRUE(Press("BtnRight"));
   }
   EXPECT_EQ(pictures.size(), 8u);
