@@ -189,8 +189,8 @@ Rgba Cratered(V3 d, const std::vector<Crater>& craters, Rgba base, Rgba dark, st
     const float angle = std::acos(std::clamp(Dot(d, k.centre), -1.0f, 1.0f));
     if (angle > k.radius * 1.3f) continue;
     const float t = angle / k.radius;
-    if (t < 1) c = Scaled(c, 0.78f + 0.12f * t);                           // the floor
-    c = Mix(c, Scaled(base, 1.25f), (1 - Smooth(0, 0.12f, std::fabs(t - 1))) * 0.6f);  // the rim
+    if (t < 1) c = Scaled(c, 0.72f + 0.2f * t * t);                                   // the bowl, deepest inside
+    c = Mix(c, Scaled(base, 1.15f), (1 - Smooth(0, 0.07f, std::fabs(t - 1.02f))) * 0.35f);  // a thin raised rim
   }
   return c;
 }
