@@ -65,6 +65,17 @@ void Laser::Press() {
 void Laser::Release(bool lifted) {
   fingerIndex = -1;
   if (LaserScript* beam = laserScript.Get()) beam->DisableLaserCaller(beam->disableDelay);
+  StopHoldEffects(lifted);
+}
+
+void Laser::OnDisabled() {
+  // Taken away while held (the beam switches itself off with its object): nothing of the hold may go on.
+  if (fingerIndex == -1) return;
+  fingerIndex = -1;
+  StopHoldEffects(true);
+}
+
+void Laser::StopHoldEffects(bool lifted) {
   if (engine::Camera* main = engine::Camera::Main())
     if (auto* shaker = main->Owner().GetComponent<CameraShaker>()) shaker->RemoveAllShaker();
   if (lifted)

@@ -9,7 +9,8 @@
 // space or lifting the finger releases it: the beam switches off after its delay, the shakes go, the music fades
 // out, and the handheld gives one more short vibration (a slide) or stops vibrating (a lift).
 //
-// A weapon switch while the beam is held releases it as a lift does, so no sound or shake outlives the laser.
+// A weapon switch while the beam is held releases it as a lift does, and so does any other deactivation of the
+// laser's object: no sound, shake or vibration outlives the laser.
 
 #include <boost/describe/class.hpp>
 
@@ -47,6 +48,7 @@ class Laser : public WeaponBase {
 
  protected:
   void OnFrame() override;
+  void OnDisabled() override;
 
  private:
   bool InFiringStatus() const;
@@ -55,6 +57,8 @@ class Laser : public WeaponBase {
   void Press();
   // The release of the beam: `lifted` stops vibration, otherwise one short vibration marks the slide off.
   void Release(bool lifted);
+  // The shakes, the vibration and the loop music of a hold stop.
+  void StopHoldEffects(bool lifted);
 };
 
 }  // namespace game
