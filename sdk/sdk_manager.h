@@ -29,7 +29,7 @@ namespace sdk {
 struct SDKConfigData {
   std::string SDKName;
   std::string SDKContent;
-  BOOST_DESCRIBE_STRUCT(SDKConfigData, (), (SDKName, SDKContent))
+  BOOST_DESCRIBE_CLASS(SDKConfigData, (), (SDKName, SDKContent), (), ())
 };
 
 struct SchemeData {
@@ -41,9 +41,10 @@ struct SchemeData {
   std::vector<SDKConfigData> PayScheme;
   std::vector<SDKConfigData> RealNameScheme;
   std::vector<SDKConfigData> OtherScheme;
-  BOOST_DESCRIBE_STRUCT(SchemeData, (),
-                        (SchemeName, UseNewSDKManager, LogScheme, LoginScheme, ADScheme, PayScheme, RealNameScheme,
-                         OtherScheme))
+  BOOST_DESCRIBE_CLASS(SchemeData, (),
+                       (SchemeName, UseNewSDKManager, LogScheme, LoginScheme, ADScheme, PayScheme, RealNameScheme,
+                        OtherScheme),
+                       (), ())
 };
 
 // What the online services fill: the bridged pay adapter and the real-name manager's start.

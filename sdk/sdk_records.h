@@ -110,8 +110,10 @@ struct LocalizedGoodsInfo {
   // The price text is the price's general decimal form: 6 gives "6", 0.99 gives "0.99".
   LocalizedGoodsInfo(std::string goodsID, GoodsType goodsType, float price, std::string isoCurrencyCode,
                      std::string goodName);
-  BOOST_DESCRIBE_STRUCT(LocalizedGoodsInfo, (), (goodsID, localizedPriceString, localizedTitle, localizedDescription,
-                                                 isoCurrencyCode, localizedPrice, goodsType))
+  BOOST_DESCRIBE_CLASS(LocalizedGoodsInfo, (),
+                       (goodsID, localizedPriceString, localizedTitle, localizedDescription, isoCurrencyCode,
+                        localizedPrice, goodsType),
+                       (), ())
 };
 using GoodsList = std::vector<std::shared_ptr<LocalizedGoodsInfo>>;
 

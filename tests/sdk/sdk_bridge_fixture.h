@@ -130,6 +130,13 @@ class SdkBridgeFixture : public testing_support::SdkFixture {
     Reset();
     texts = std::make_shared<core::FolderTextSource>(assets.Path());
     core::TextSource::Set(texts);
+    AddFakes();
+  }
+  ~SdkBridgeFixture() override {
+    Reset();
+    core::TextSource::Set(nullptr);
+  }
+  static void AddFakes() {
     sdk::SdkAdapterTable::Add<FakeLogin>();
     sdk::SdkAdapterTable::Add<FakePay>();
     sdk::SdkAdapterTable::Add<FakeAD>();
@@ -138,10 +145,6 @@ class SdkBridgeFixture : public testing_support::SdkFixture {
     sdk::SdkAdapterTable::Add<FailingLog>();
     sdk::SdkAdapterTable::Add<FakeRealName>();
     sdk::SdkAdapterTable::Add<FakeOther>();
-  }
-  ~SdkBridgeFixture() override {
-    Reset();
-    core::TextSource::Set(nullptr);
   }
   static void Reset() {
     sdk::SDKManager::ResetForTests();
