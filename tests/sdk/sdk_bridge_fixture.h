@@ -124,6 +124,16 @@ class FakeOther : public sdk::OtherSDKInterface {
   BOOST_DESCRIBE_CLASS(FakeOther, (sdk::OtherSDKInterface), (), (), ())
 };
 
+// A scheme entry: class name and its field object.
+inline std::string Entry(const std::string& name, const std::string& content = "") {
+  std::string out = R"({"SDKName":")" + name + R"(","SDKContent":")";
+  for (char c : content) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"}";
+}
+
 class SdkBridgeFixture : public testing_support::SdkFixture {
  protected:
   SdkBridgeFixture() {
@@ -174,16 +184,6 @@ class SdkBridgeFixture : public testing_support::SdkFixture {
     std::filesystem::create_directories(assets.Path() / "Resources");
     std::ofstream(assets.Path() / "Resources" / "SDKConfig_Android.txt", std::ios::binary) << text;
   }
-  // A scheme entry: class name and its field object.
-  static std::string Entry(const std::string& name, const std::string& content = "") {
-    std::string out = R"({"SDKName":")" + name + R"(","SDKContent":")";
-    for (char c : content) {
-      if (c == '"' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out + "\"}";
-  }
-
   testing_support::TempDir assets;
   std::shared_ptr<core::FolderTextSource> texts;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 using sdk::SDKManager;
+using sdktest::Entry;
 using sdktest::Journal;
 
 class SdkRegistryTest : public sdktest::SdkBridgeFixture {
