@@ -199,3 +199,30 @@ TEST_F(SdkCallbacksTest, AnswersSentAfterDisposeAreLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example scenario of `--android`, through the alternative launch that starts the SDK facade.
+TEST_F(SdkCallbacksTest, TheAlternativeLaunchStartsTheFacadeAndTheExampleScenarioAnswers) {
+  auto example = std::filesystem::path(engine::Application::DataPath()).parent_path() / "apps" / "planet" /
+                 "android_scenario.json";
+  platform::AndroidScenario scenario = platform::AndroidScenario::LoadFile(example.string());
+  android = std::make_unique<platform::AndroidStandIn>(scenario);
+  sdk::RegisterSdk();
+  WriteScheme(R"({"UseNewSDKManager":true})");
+  core::ApplicationManager& app = Launch("", core::AppMode::Release);
+  EXPECT_FALSE(SDKManager::isInit);  // the first launch leaves the facade alone
+  app.AppLaunchBackUp();
+  EXPECT_TRUE(SDKManager::isInit);
+  EXPECT_TRUE(SDKManager::s_useNewSDKManager);
+  Listen();
+  SDKManager::Login(std::nullopt);
+  SDKManager::LoginBySDKName("WeiXin", std::nullopt);
+  Frames(2);
+  EXPECT_EQ(got, (std::vector<std::string>{"login true player-1 Tourist None '' '' ''",
+                                           "login true player-1 Tourist None '' '' ''"}));
+  EXPECT_TRUE(SDKManager::GetPrePay("WX"));
+  EXPECT_FALSE(SDKManager::GetReSendPay("AliPay"));
+}
+
+}  // namespace
