@@ -17,11 +17,7 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>>& Table() {
 
 template <class T>
 void Put(std::map<std::string, SdkAdapterTable::Factory, std::less<>>& table) {
-  table[std::string(engine::SimpleTypeName<T>())] = [](std::string_view content) -> std::shared_ptr<SDKInterfaceBase> {
-    auto adapter = std::make_shared<T>();
-    if (!content.empty()) core::JsonObjectMapper::FromJsonOverwrite(content, adapter.get(), engine::TypeOf<T>());
-    return adapter;
-  };
+  table[std::string(engine::SimpleTypeName<T>())] = &SdkAdapterTable::Make<T>;
 }
 
 std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {

@@ -24,12 +24,7 @@ class SdkAdapterTable {
   // Adds (or replaces) the class under its simple name.
   template <class T>
   static void Add() {
-    static_assert(std::is_base_of_v<SDKInterfaceBase, T>);
-    Add(std::string(engine::SimpleTypeName<T>()), [](std::string_view content) -> std::shared_ptr<SDKInterfaceBase> {
-      auto adapter = std::make_shared<T>();
-      if (!content.empty()) core::JsonObjectMapper::FromJsonOverwrite(content, adapter.get(), engine::TypeOf<T>());
-      return adapter;
-    });
+    Add(std::string(engine::SimpleTypeName<T>()), &Make<T>);
   }
   static void Add(std::string className, Factory factory);
   static void Remove(std::string_view className);
@@ -41,6 +36,15 @@ class SdkAdapterTable {
 
   // The table holding only the empty adapters, as at start.
   static void ResetForTests();
+
+  // A new T with its public fields filled from `content`.
+  template <class T>
+  static std::shared_ptr<SDKInterfaceBase> Make(std::string_view content) {
+    static_assert(std::is_base_of_v<SDKInterfaceBase, T>);
+    auto adapter = std::make_shared<T>();
+    if (!content.empty()) core::JsonObjectMapper::FromJsonOverwrite(content, adapter.get(), engine::TypeOf<T>());
+    return adapter;
+  }
 };
 
 }  // namespace sdk

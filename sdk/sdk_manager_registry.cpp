@@ -38,12 +38,15 @@ void LoadService(AdapterList<T>& list, const std::vector<SDKConfigData>& entries
 
 std::string Full(const std::exception& e) { return engine::ExceptionText(e); }
 
+std::string SimpleClassName(const SDKInterfaceBase& adapter) {
+  return std::string(engine::SimpleNameOf(engine::DemangledName(typeid(adapter))));
+}
+
 template <class T>
 void InitSDKList(std::vector<std::shared_ptr<T>>& list, const char* kind) {
   for (auto& adapter : list) {
     try {
-      adapter->m_SDKName = engine::DemangledName(typeid(*adapter));
-      adapter->m_SDKName = std::string(engine::SimpleNameOf(adapter->m_SDKName));
+      adapter->m_SDKName = SimpleClassName(*adapter);
       adapter->Init();
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("Init ") + kind + " SDK Exception:\n" + Full(e));

@@ -22,10 +22,12 @@ std::string SdkRequest::ToJson() const { return Write(false); }
 std::string SdkRequest::ToLogText() const { return Write(true); }
 
 std::string SdkRequest::Write(bool masked) const {
-  bool login = false;
+  bool login = false, clipboard = false;
   if (masked)
-    for (const auto& [k, v] : members_)
+    for (const auto& [k, v] : members_) {
       if (k == D::ModuleName && v == D::ModuleName_Login) login = true;
+      if (k == D::FunctionName && v == D::Other_FunctionName_CopyToClipboard) clipboard = true;
+    }
   std::string out = "{";
   bool first = true;
   for (const auto& [key, value] : members_) {
@@ -35,7 +37,8 @@ std::string SdkRequest::Write(bool masked) const {
     out += ':';
     if (!value) {
       out += "undefined";
-    } else if (masked && (key == D::Pay_ParameterName_Receipt || (login && key == D::Tag))) {
+    } else if (masked && (key == D::Pay_ParameterName_Receipt || (login && key == D::Tag) ||
+                          (clipboard && key == D::Other_ParameterName_Content))) {
       out += "\"***\"";
     } else {
       core::json_text::AppendString(out, *value, core::json_text::Escape::Ascii);

@@ -21,7 +21,7 @@ class SdkRequest {
 
   std::string ToJson() const;
   // The same text with credentials and receipts masked, for the log: a login request's Tag (the account
-  // and password digest) and any Receipt.
+  // and password digest), any Receipt, and the text copied to the clipboard (often a code or an id).
   std::string ToLogText() const;
 
   const std::vector<std::pair<std::string, NullableText>>& Members() const { return members_; }

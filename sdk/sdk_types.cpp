@@ -4,7 +4,7 @@
 
 namespace sdk {
 
-void ThrowNotAMember(std::string_view text, std::string_view enum_name) {
+[[noreturn]] void ThrowNotAMember(std::string_view text, std::string_view enum_name) {
   throw engine::Exception("Requested value ->" + std::string(text) + "<- was not found in " + std::string(enum_name));
 }
 

@@ -69,7 +69,7 @@ std::optional<E> ParseEnumName(std::string_view text) {
 
 // As ParseEnumName, but a text that names no member throws engine::Exception
 // "Requested value ->text<- was not found in <Enum>".
-void ThrowNotAMember(std::string_view text, std::string_view enum_name);
+[[noreturn]] void ThrowNotAMember(std::string_view text, std::string_view enum_name);
 template <class E>
 E ParseEnumNameOrThrow(std::string_view text, std::string_view enum_name) {
   if (auto v = ParseEnumName<E>(text)) return *v;

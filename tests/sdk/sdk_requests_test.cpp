@@ -133,9 +133,11 @@ TEST_F(SdkRequestsTest, CredentialsAndReceiptsStayOutOfTheLog) {
   log.Clear();
   SDKManagerNew::Login("AccountLogin", "player|5f4dcc3b5aa765d61d8327deb882cf99");
   SDKManagerNew::ClearPurchaseBySDK("WX", "g1", "receipt-secret");
+  SDKManagerNew::ToClipboard("redeem-CODE-1");
   SDKManagerNew::Pay(PayInfo("g1", "Gem", "tag-visible", GoodsType::NORMAL, "o1", 1, "CNY", "u1", "WX"));
   EXPECT_FALSE(log.Contains("5f4dcc3b"));
   EXPECT_FALSE(log.Contains("receipt-secret"));
+  EXPECT_FALSE(log.Contains("redeem-CODE-1"));
   EXPECT_TRUE(log.Contains(R"("Tag":"***")"));
   EXPECT_TRUE(log.Contains(R"("Receipt":"***")"));
   EXPECT_TRUE(log.Contains("tag-visible"));  // only login tags carry credentials
