@@ -12,6 +12,13 @@ using sdk::SDKManager;
 using sdktest::Entry;
 using sdktest::Journal;
 
+// An advert adapter whose start fails.
+class BrokenAD : public sdktest::FakeAD {
+ public:
+  void Init() override { throw std::runtime_error("no network"); }
+  BOOST_DESCRIBE_CLASS(BrokenAD, (sdktest::FakeAD), (), (), ())
+};
+
 class SdkRegistryTest : public sdktest::SdkBridgeFixture {
  protected:
   void SetUp() override {
@@ -144,6 +151,19 @@ TEST_F(SdkRegistryTest, AdaptersAreNamedByKindAndInitialisedOnce) {
     }
   }
   EXPECT_THROW(SDKManager::GetADService(-1), std::out_of_range);
+}
+
+TEST_F(SdkRegistryTest, AFailingAdapterInitIsLoggedAndTheOthersStillStart) {
+  sdk::SdkAdapterTable::Add<BrokenAD>();
+  WriteScheme(Scheme(false, R"("ADScheme":[)" + Entry("BrokenAD") + "," + Entry("FakeAD") + R"(],"LogScheme":[)" +
+                                Entry("FakeLog") + "]"));
+  SDKManager::Init();
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"Init FakeAD", "Init FakeLog"}));
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors()[0].rfind("Init ADInterface SDK Exception:\n", 0), 0u);
+  EXPECT_NE(log.Errors()[0].find("no network"), std::string::npos);
+  EXPECT_EQ(SDKManager::GetADService(0).m_SDKName, "BrokenAD");
+  EXPECT_EQ(realNameStarts, 1);
 }
 
 TEST_F(SdkRegistryTest, ExtraInitForAllGoesOnPastAFailingAdapter) {
