@@ -48,7 +48,8 @@ void AfterFrames(int frames, std::function<void()> work) {
 }
 
 std::string TextArg(JavaArgs args, std::size_t i, std::string_view method) {
-  if (args.size() <= i) throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": too few arguments");
+  if (args.size() <= i)
+    throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": too few arguments");
   if (std::holds_alternative<std::monostate>(args[i])) return {};
   if (auto* s = std::get_if<std::string>(&args[i])) return *s;
   throw JavaException("java.lang.IllegalArgumentException", std::string(method) + " expects String arguments");
@@ -129,8 +130,10 @@ std::vector<std::pair<std::string, std::optional<std::string>>> ReadSdkRequest(s
     char c = text[i];
     if (in_string) {
       normal += c;
-      if (c == '\\' && i + 1 < text.size()) normal += text[++i];
-      else if (c == '"') in_string = false;
+      if (c == '\\' && i + 1 < text.size())
+        normal += text[++i];
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
       normal += c;
@@ -209,8 +212,10 @@ void SdkInterfaceStandIn::Install() {
         std::string text;
         for (std::size_t i = 0; i < args.size(); ++i) {
           if (i) text += ',';
-          if (auto* t = std::get_if<std::string>(&args[i])) text += *t;
-          else if (std::holds_alternative<std::monostate>(args[i])) text += "null";
+          if (auto* t = std::get_if<std::string>(&args[i]))
+            text += *t;
+          else if (std::holds_alternative<std::monostate>(args[i]))
+            text += "null";
         }
         std::lock_guard lock(s->state_lock);
         s->calls.push_back({name, std::move(text)});

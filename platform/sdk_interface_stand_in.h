@@ -22,6 +22,7 @@
 // A canned callback is sent after every request whose members include all of its "request" members;
 // "answer" is an object of text members, or "text" the raw answer text (which need not parse).
 
+#include <boost/json/fwd.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <boost/json/fwd.hpp>
 
 #include "platform/java_runtime.h"
 

@@ -31,7 +31,9 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {
 
 }  // namespace
 
-void SdkAdapterTable::Add(std::string className, Factory factory) { Table()[std::move(className)] = std::move(factory); }
+void SdkAdapterTable::Add(std::string className, Factory factory) {
+  Table()[std::move(className)] = std::move(factory);
+}
 
 void SdkAdapterTable::Remove(std::string_view className) {
   if (auto it = Table().find(className); it != Table().end()) Table().erase(it);

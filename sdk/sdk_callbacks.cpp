@@ -30,7 +30,8 @@ std::string Optional(const TextMap& data, std::string_view key) {
 }
 
 [[noreturn]] void Unparsable(std::string_view key, std::string_view kind) {
-  throw engine::Exception("SDKManagerNew OnSDKCallBack: member ->" + std::string(key) + "<- is no " + std::string(kind));
+  throw engine::Exception("SDKManagerNew OnSDKCallBack: member ->" + std::string(key) + "<- is no " +
+                          std::string(kind));
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -24,7 +24,8 @@ void PayInterface::ExtraInit(const NullableText& tag) {
     } else {
       // The mapper has logged why; an empty list keeps every later lookup safe.
       productDefinitions.clear();
-      engine::Debug::LogError("PayInterface ExtraInit: the goods list of " + m_SDKName + " could not be read; it is now empty");
+      engine::Debug::LogError("PayInterface ExtraInit: the goods list of " + m_SDKName +
+                              " could not be read; it is now empty");
     }
   }
   ExtraInit();

@@ -9,14 +9,13 @@
 // "SDKManager <kind> adapters absent: Init has not built them" (logged by the guarded operations, thrown
 // by the others). Static; main thread only.
 
+#include <boost/describe/class.hpp>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <boost/describe/class.hpp>
 
 #include "engine/base/log.h"
 #include "engine/reflect/type_name.h"
@@ -107,15 +106,25 @@ class SDKManager {
 
   // By type: the adapter named after T's simple class name.
   template <class T>
-  static T& GetLoginService() { return Typed<T>(GetLoginService(Simple<T>())); }
+  static T& GetLoginService() {
+    return Typed<T>(GetLoginService(Simple<T>()));
+  }
   template <class T>
-  static T& GetPayService() { return Typed<T>(GetPayService(Simple<T>())); }
+  static T& GetPayService() {
+    return Typed<T>(GetPayService(Simple<T>()));
+  }
   template <class T>
-  static T& GetADService() { return Typed<T>(GetADService(Simple<T>())); }
+  static T& GetADService() {
+    return Typed<T>(GetADService(Simple<T>()));
+  }
   template <class T>
-  static T& GetLogService() { return Typed<T>(GetLogService(Simple<T>())); }
+  static T& GetLogService() {
+    return Typed<T>(GetLogService(Simple<T>()));
+  }
   template <class T>
-  static T& GetOtherService() { return Typed<T>(GetOtherService(Simple<T>())); }
+  static T& GetOtherService() {
+    return Typed<T>(GetOtherService(Simple<T>()));
+  }
 
   static bool GetHasPayService(const std::string& name);
   template <class T>

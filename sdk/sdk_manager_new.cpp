@@ -126,7 +126,8 @@ int SDKManagerNew::CallInt(const SdkRequest& data, int defaultValue) {
 // --- login, pay, adverts ---------------------------------------------------------------------------
 
 void SDKManagerNew::Login() {
-  Call(Module(D::ModuleName_Login).Add(D::Login_ParameterName_Device, platform::DeviceFacts::Current().application_identifier));
+  Call(Module(D::ModuleName_Login)
+           .Add(D::Login_ParameterName_Device, platform::DeviceFacts::Current().application_identifier));
 }
 
 void SDKManagerNew::Login(const NullableText& SDKName, const NullableText& tag) {
@@ -320,7 +321,9 @@ void SDKManagerNew::CheckPayLimit(const NullableText& SDKName, int payAmount, co
 
 void SDKManagerNew::LogPayAmount(const NullableText& SDKName, int payAmount, const NullableText& tag) {
   SdkRequest r = Module(D::ModuleName_RealName, Text(D::RealName_FunctionName_LogPayAmount));
-  r.Add(D::RealName_ParameterName_PayAmount, std::to_string(payAmount)).AddIfGiven(D::SDKName, SDKName).Add(D::Tag, tag);
+  r.Add(D::RealName_ParameterName_PayAmount, std::to_string(payAmount))
+      .AddIfGiven(D::SDKName, SDKName)
+      .Add(D::Tag, tag);
   Call(r);
 }
 
@@ -329,15 +332,18 @@ void SDKManagerNew::LogPayAmount(const NullableText& SDKName, int payAmount, con
 void SDKManagerNew::Exit() { Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_Exit))); }
 
 void SDKManagerNew::ToClipboard(const std::string& content) {
-  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_CopyToClipboard)).Add(D::Other_ParameterName_Content, content));
+  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_CopyToClipboard))
+           .Add(D::Other_ParameterName_Content, content));
 }
 
 void SDKManagerNew::DownloadApk(const NullableText& url) {
-  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_DownloadAPK)).AddIfGiven(D::Other_ParameterName_DownloadURL, url));
+  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_DownloadAPK))
+           .AddIfGiven(D::Other_ParameterName_DownloadURL, url));
 }
 
 void SDKManagerNew::GetAPKSize(const NullableText& url) {
-  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_GetAPKSize)).AddIfGiven(D::Other_ParameterName_DownloadURL, url));
+  Call(Module(D::ModuleName_Other, Text(D::Other_FunctionName_GetAPKSize))
+           .AddIfGiven(D::Other_ParameterName_DownloadURL, url));
 }
 
 void SDKManagerNew::QuitApplication() {
@@ -355,7 +361,8 @@ std::vector<LoginPlatform> SDKManagerNew::GetSupportLoginPlatform() {
   std::size_t start = 0;
   while (true) {
     std::size_t bar = text.find('|', start);
-    std::string_view piece = std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    std::string_view piece =
+        std::string_view(text).substr(start, bar == std::string::npos ? std::string::npos : bar - start);
     try {
       out.push_back(ParseEnumNameOrThrow<LoginPlatform>(piece, "LoginPlatform"));
     } catch (const std::exception& e) {

@@ -30,8 +30,7 @@ void LoadService(AdapterList<T>& list, const std::vector<SDKConfigData>& entries
   for (const SDKConfigData& entry : entries) {
     std::shared_ptr<SDKInterfaceBase> made = AnalysisConfig(entry);
     auto adapter = std::dynamic_pointer_cast<T>(made);
-    if (!adapter)
-      throw engine::Exception("SDKManager scheme entry ->" + entry.SDKName + "<- is no " + kind);
+    if (!adapter) throw engine::Exception("SDKManager scheme entry ->" + entry.SDKName + "<- is no " + kind);
     list->push_back(std::move(adapter));
   }
 }
@@ -154,7 +153,8 @@ void SDKManager::Init() {
         generic->Init();
         s_payServiceList->push_back(std::move(generic));
       } else {
-        engine::Debug::LogWarning("SDKManager Init: no PublicPayClass to append (the online services are not built in)");
+        engine::Debug::LogWarning(
+            "SDKManager Init: no PublicPayClass to append (the online services are not built in)");
       }
     }
     InitSDKList(*s_logServiceList, kLog);
@@ -183,13 +183,26 @@ void SDKManager::ExtraInit(SDKType type, const NullableText& sdkName, const Null
       OneExtraInit(l, *sdkName, tag);
   };
   switch (type) {
-    case SDKType::Log: run(s_logServiceList, kLog); break;
-    case SDKType::Login: run(s_loginServiceList, kLogin); break;
-    case SDKType::AD: run(s_ADServiceList, kAD); break;
-    case SDKType::Pay: run(s_payServiceList, kPay); break;
-    case SDKType::RealName: run(s_realNameServiceList, kRealName); break;
-    case SDKType::Other: run(s_otherServiceList, kOther); break;
-    default: break;
+    case SDKType::Log:
+      run(s_logServiceList, kLog);
+      break;
+    case SDKType::Login:
+      run(s_loginServiceList, kLogin);
+      break;
+    case SDKType::AD:
+      run(s_ADServiceList, kAD);
+      break;
+    case SDKType::Pay:
+      run(s_payServiceList, kPay);
+      break;
+    case SDKType::RealName:
+      run(s_realNameServiceList, kRealName);
+      break;
+    case SDKType::Other:
+      run(s_otherServiceList, kOther);
+      break;
+    default:
+      break;
   }
 }
 
@@ -199,7 +212,9 @@ LoginInterface& SDKManager::GetLoginService(const std::string& name) {
 PayInterface& SDKManager::GetPayService(const std::string& name) {
   return GetSDKService(ListOf(s_payServiceList, kPay), name);
 }
-ADInterface& SDKManager::GetADService(const std::string& name) { return GetSDKService(ListOf(s_ADServiceList, kAD), name); }
+ADInterface& SDKManager::GetADService(const std::string& name) {
+  return GetSDKService(ListOf(s_ADServiceList, kAD), name);
+}
 LogInterface& SDKManager::GetLogService(const std::string& name) {
   return GetSDKService(ListOf(s_logServiceList, kLog), name);
 }
@@ -221,17 +236,25 @@ T& AtIndex(std::vector<std::shared_ptr<T>>& list, int index, const char* operati
 LoginInterface& SDKManager::GetLoginService(int index) {
   return AtIndex(ListOf(s_loginServiceList, kLogin), index, "GetLoginService");
 }
-PayInterface& SDKManager::GetPayService(int index) { return AtIndex(ListOf(s_payServiceList, kPay), index, "GetPayService"); }
+PayInterface& SDKManager::GetPayService(int index) {
+  return AtIndex(ListOf(s_payServiceList, kPay), index, "GetPayService");
+}
 RealNameInterface& SDKManager::GetRealNameService(int index) {
   return AtIndex(ListOf(s_realNameServiceList, kRealName), index, "GetRealNameService");
 }
-ADInterface& SDKManager::GetADService(int index) { return AtIndex(ListOf(s_ADServiceList, kAD), index, "GetADService"); }
-LogInterface& SDKManager::GetLogService(int index) { return AtIndex(ListOf(s_logServiceList, kLog), index, "GetLogService"); }
+ADInterface& SDKManager::GetADService(int index) {
+  return AtIndex(ListOf(s_ADServiceList, kAD), index, "GetADService");
+}
+LogInterface& SDKManager::GetLogService(int index) {
+  return AtIndex(ListOf(s_logServiceList, kLog), index, "GetLogService");
+}
 OtherSDKInterface& SDKManager::GetOtherService(int index) {
   return AtIndex(ListOf(s_otherServiceList, kOther), index, "GetOtherService");
 }
 
-bool SDKManager::GetHasPayService(const std::string& name) { return GetHasSDKService(ListOf(s_payServiceList, kPay), name); }
+bool SDKManager::GetHasPayService(const std::string& name) {
+  return GetHasSDKService(ListOf(s_payServiceList, kPay), name);
+}
 
 void SDKManager::ResetForTests() {
   isInit = false;

@@ -239,8 +239,8 @@ const std::vector<PayPlatformInfo>& SDKManager::GetAllPayPlatformInfos() {
     }
   }
   NullableText value = GetProperties(std::string(D::PropertiesKey_StoreName), defaultValue);
-  engine::Debug::Log("payPlatformValueFromSDK:" + value.value_or("") + " defaultValue:" + defaultValue + "==" +
-                     std::to_string(list.size()));
+  engine::Debug::Log("payPlatformValueFromSDK:" + value.value_or("") + " defaultValue:" + defaultValue +
+                     "==" + std::to_string(list.size()));
   allPayPlatformInfos = PayPlatformInfo::GetAllPayPlatform(value);
   return *allPayPlatformInfos;
 }
@@ -292,10 +292,18 @@ void SDKManager::LoadAD(ADType adType, const NullableText& tag) { LoadAD(AdPlatf
 void SDKManager::LoadAD(const NullableText& SDKName, ADType adType, const NullableText& tag) {
   ADInterface* adapter = nullptr;
   switch (RouteAd(SDKName, adapter)) {
-    case AdRoute::First: adapter->LoadAD(adType, tag); break;
-    case AdRoute::Named: Try("", [&] { adapter->LoadAD(adType, tag); }); break;
-    case AdRoute::Native: SDKManagerNew::LoadAD(SDKName, adType, tag); break;
-    case AdRoute::None: engine::Debug::LogError("广告SDK 没有配置！ "); break;
+    case AdRoute::First:
+      adapter->LoadAD(adType, tag);
+      break;
+    case AdRoute::Named:
+      Try("", [&] { adapter->LoadAD(adType, tag); });
+      break;
+    case AdRoute::Native:
+      SDKManagerNew::LoadAD(SDKName, adType, tag);
+      break;
+    case AdRoute::None:
+      engine::Debug::LogError("广告SDK 没有配置！ ");
+      break;
   }
 }
 
@@ -307,9 +315,15 @@ bool SDKManager::ADIsLoaded(const NullableText& SDKName, ADType adType, const Nu
     ADInterface* adapter = nullptr;
     switch (RouteAd(SDKName, adapter)) {
       case AdRoute::First:
-      case AdRoute::Named: result = adapter->IsLoaded(adType, tag); break;
-      case AdRoute::Native: result = SDKManagerNew::ADIsLoaded(SDKName, adType, tag); break;
-      case AdRoute::None: engine::Debug::LogError("SDKManager ADIsLoaded Not find: " + SDKName.value_or("")); break;
+      case AdRoute::Named:
+        result = adapter->IsLoaded(adType, tag);
+        break;
+      case AdRoute::Native:
+        result = SDKManagerNew::ADIsLoaded(SDKName, adType, tag);
+        break;
+      case AdRoute::None:
+        engine::Debug::LogError("SDKManager ADIsLoaded Not find: " + SDKName.value_or(""));
+        break;
     }
   });
   return result;
@@ -319,14 +333,20 @@ void SDKManager::PlayAD(ADType adType, const NullableText& tag) { PlayAD(AdPlatf
 
 void SDKManager::PlayAD(const NullableText& SDKName, ADType adType, const NullableText& tag) {
   Try("SDKManager PlayAD Exception: ", [&] {
-    engine::Debug::LogWarning("======PlayAD==" + SDKName.value_or("") + "===adType==" + EnumName(adType) + "===" +
-                              tag.value_or(""));
+    engine::Debug::LogWarning("======PlayAD==" + SDKName.value_or("") + "===adType==" + EnumName(adType) +
+                              "===" + tag.value_or(""));
     ADInterface* adapter = nullptr;
     switch (RouteAd(SDKName, adapter)) {
       case AdRoute::First:
-      case AdRoute::Named: adapter->PlayAD(adType, tag); break;
-      case AdRoute::Native: SDKManagerNew::PlayAD(SDKName, adType, tag); break;
-      case AdRoute::None: engine::Debug::LogError("SDKManager PlayAD Not find: " + SDKName.value_or("")); break;
+      case AdRoute::Named:
+        adapter->PlayAD(adType, tag);
+        break;
+      case AdRoute::Native:
+        SDKManagerNew::PlayAD(SDKName, adType, tag);
+        break;
+      case AdRoute::None:
+        engine::Debug::LogError("SDKManager PlayAD Not find: " + SDKName.value_or(""));
+        break;
     }
   });
 }
@@ -337,9 +357,15 @@ void SDKManager::CloseAD(const NullableText& SDKName, ADType adType, const Nulla
   ADInterface* adapter = nullptr;
   switch (RouteAd(SDKName, adapter)) {
     case AdRoute::First:
-    case AdRoute::Named: adapter->CloseAD(adType, tag); break;
-    case AdRoute::Native: SDKManagerNew::CloseAD(SDKName, adType, tag); break;
-    case AdRoute::None: engine::Debug::LogError("SDKManager CloseAD Not find: " + SDKName.value_or("")); break;
+    case AdRoute::Named:
+      adapter->CloseAD(adType, tag);
+      break;
+    case AdRoute::Native:
+      SDKManagerNew::CloseAD(SDKName, adType, tag);
+      break;
+    case AdRoute::None:
+      engine::Debug::LogError("SDKManager CloseAD Not find: " + SDKName.value_or(""));
+      break;
   }
 }
 

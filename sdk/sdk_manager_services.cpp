@@ -98,14 +98,15 @@ void SDKManager::LogUseItem(const std::string& goodsID, int num) {
 // --- real-name checks ------------------------------------------------------------------------------
 
 void SDKManager::RealNameLogin(const std::string& userID, const NullableText& SDKName, const NullableText& tag) {
-  RealName<None>("SDKManager RealNameLogin Exception: ", {},
-                 [&](RealNameInterface& a) { return a.OnLogin(userID), None{}; },
-                 [&] { return SDKManagerNew::RealNameOnLogin(userID, SDKName, tag), None{}; });
+  RealName<None>(
+      "SDKManager RealNameLogin Exception: ", {}, [&](RealNameInterface& a) { return a.OnLogin(userID), None{}; },
+      [&] { return SDKManagerNew::RealNameOnLogin(userID, SDKName, tag), None{}; });
 }
 
 void SDKManager::RealNameLogout(const NullableText& SDKName, const NullableText& tag) {
-  RealName<None>("SDKManager RealNameLogout Exception: ", {}, [&](RealNameInterface& a) { return a.OnLogout(), None{}; },
-                 [&] { return SDKManagerNew::RealNameOnLogout(SDKName, tag), None{}; });
+  RealName<None>(
+      "SDKManager RealNameLogout Exception: ", {}, [&](RealNameInterface& a) { return a.OnLogout(), None{}; },
+      [&] { return SDKManagerNew::RealNameOnLogout(SDKName, tag), None{}; });
 }
 
 RealNameStatus SDKManager::GetRealNameType(const NullableText& SDKName, const NullableText& tag) {
@@ -116,31 +117,35 @@ RealNameStatus SDKManager::GetRealNameType(const NullableText& SDKName, const Nu
 }
 
 bool SDKManager::IsAdult(const NullableText& SDKName, const NullableText& tag) {
-  return RealName<bool>("SDKManager IsAdult Exception: ", true, [&](RealNameInterface& a) { return a.IsAdult(); },
-                        [&] { return SDKManagerNew::IsAdult(SDKName, tag); });
+  return RealName<bool>(
+      "SDKManager IsAdult Exception: ", true, [&](RealNameInterface& a) { return a.IsAdult(); },
+      [&] { return SDKManagerNew::IsAdult(SDKName, tag); });
 }
 
 int SDKManager::GetTodayOnlineTime(const NullableText& SDKName, const NullableText& tag) {
-  return RealName<int>("SDKManager GetTodayOnlineTime Exception: ", -1,
-                       [&](RealNameInterface& a) { return a.GetTodayOnlineTime(); },
-                       [&] { return SDKManagerNew::GetTodayOnlineTime(SDKName, tag); });
+  return RealName<int>(
+      "SDKManager GetTodayOnlineTime Exception: ", -1, [&](RealNameInterface& a) { return a.GetTodayOnlineTime(); },
+      [&] { return SDKManagerNew::GetTodayOnlineTime(SDKName, tag); });
 }
 
 void SDKManager::StartRealNameAttestation(const NullableText& SDKName, const NullableText& tag) {
-  RealName<None>("SDKManager StartRealNameAttestation Exception: ", {},
-                 [&](RealNameInterface& a) { return a.StartRealNameAttestation(), None{}; },
-                 [&] { return SDKManagerNew::StartRealNameAttestation(SDKName, tag), None{}; });
+  RealName<None>(
+      "SDKManager StartRealNameAttestation Exception: ", {},
+      [&](RealNameInterface& a) { return a.StartRealNameAttestation(), None{}; },
+      [&] { return SDKManagerNew::StartRealNameAttestation(SDKName, tag), None{}; });
 }
 
 void SDKManager::CheckPayLimit(int payAmount, const NullableText& SDKName, const NullableText& tag) {
-  RealName<None>("SDKManager CheckPayLimit Exception: ", {},
-                 [&](RealNameInterface& a) { return a.CheckPayLimit(payAmount), None{}; },
-                 [&] { return SDKManagerNew::CheckPayLimit(SDKName, payAmount, tag), None{}; });
+  RealName<None>(
+      "SDKManager CheckPayLimit Exception: ", {},
+      [&](RealNameInterface& a) { return a.CheckPayLimit(payAmount), None{}; },
+      [&] { return SDKManagerNew::CheckPayLimit(SDKName, payAmount, tag), None{}; });
 }
 
 void SDKManager::LogPayAmount(int payAmount, const NullableText& SDKName, const NullableText& tag) {
-  RealName<None>("", {}, [&](RealNameInterface& a) { return a.LogPayAmount(payAmount), None{}; },
-                 [&] { return SDKManagerNew::LogPayAmount(SDKName, payAmount, tag), None{}; });
+  RealName<None>(
+      "", {}, [&](RealNameInterface& a) { return a.LogPayAmount(payAmount), None{}; },
+      [&] { return SDKManagerNew::LogPayAmount(SDKName, payAmount, tag), None{}; });
 }
 
 // --- other services --------------------------------------------------------------------------------

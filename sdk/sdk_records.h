@@ -54,8 +54,9 @@ struct OnPayInfo {
 
   OnPayInfo() = default;
   OnPayInfo(const PayInfo& payInfo, bool isSuccess, StoreName storeName);
-  BOOST_DESCRIBE_CLASS(OnPayInfo, (), (isSuccess, error, goodsId, orderID, storeName, goodsName, price, currency,
-                                       receipt, goodsType, userID),
+  BOOST_DESCRIBE_CLASS(OnPayInfo, (),
+                       (isSuccess, error, goodsId, orderID, storeName, goodsName, price, currency, receipt, goodsType,
+                        userID),
                        (), ())
 };
 

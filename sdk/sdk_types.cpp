@@ -11,14 +11,22 @@ namespace sdk {
 std::string_view RuntimePlatformName(engine::RuntimePlatform platform) {
   using P = engine::RuntimePlatform;
   switch (platform) {
-    case P::LinuxPlayer: return "LinuxPlayer";
-    case P::LinuxEditor: return "LinuxEditor";
-    case P::WindowsEditor: return "WindowsEditor";
-    case P::OSXEditor: return "OSXEditor";
-    case P::WindowsPlayer: return "WindowsPlayer";
-    case P::OSXPlayer: return "OSXPlayer";
-    case P::Android: return "Android";
-    case P::IPhonePlayer: return "IPhonePlayer";
+    case P::LinuxPlayer:
+      return "LinuxPlayer";
+    case P::LinuxEditor:
+      return "LinuxEditor";
+    case P::WindowsEditor:
+      return "WindowsEditor";
+    case P::OSXEditor:
+      return "OSXEditor";
+    case P::WindowsPlayer:
+      return "WindowsPlayer";
+    case P::OSXPlayer:
+      return "OSXPlayer";
+    case P::Android:
+      return "Android";
+    case P::IPhonePlayer:
+      return "IPhonePlayer";
   }
   return "Unknown";
 }

@@ -18,22 +18,79 @@ enum class SDKType { Log = 0, Login = 1, AD = 2, Pay = 3, RealName = 4, Other = 
 BOOST_DESCRIBE_ENUM(SDKType, Log, Login, AD, Pay, RealName, Other)
 
 enum class LoginPlatform {
-  AccountLogin = 0, Tourist, WeiXin, QQ, XiaoMi, Google, Apple, FaceBook, m4399, OPPO, VIVO, HuaWei, HuaWei3,
-  HuaWei4, UC, Baidu, m360, BiLiBiLi, Meizu, Coolpad, Lenovo, Gionee, Huluxia, YSDK, Steam, ZUNPA, Rove57, QK
+  AccountLogin = 0,
+  Tourist,
+  WeiXin,
+  QQ,
+  XiaoMi,
+  Google,
+  Apple,
+  FaceBook,
+  m4399,
+  OPPO,
+  VIVO,
+  HuaWei,
+  HuaWei3,
+  HuaWei4,
+  UC,
+  Baidu,
+  m360,
+  BiLiBiLi,
+  Meizu,
+  Coolpad,
+  Lenovo,
+  Gionee,
+  Huluxia,
+  YSDK,
+  Steam,
+  ZUNPA,
+  Rove57,
+  QK
 };
 BOOST_DESCRIBE_ENUM(LoginPlatform, AccountLogin, Tourist, WeiXin, QQ, XiaoMi, Google, Apple, FaceBook, m4399, OPPO,
-                    VIVO, HuaWei, HuaWei3, HuaWei4, UC, Baidu, m360, BiLiBiLi, Meizu, Coolpad, Lenovo, Gionee,
-                    Huluxia, YSDK, Steam, ZUNPA, Rove57, QK)
+                    VIVO, HuaWei, HuaWei3, HuaWei4, UC, Baidu, m360, BiLiBiLi, Meizu, Coolpad, Lenovo, Gionee, Huluxia,
+                    YSDK, Steam, ZUNPA, Rove57, QK)
 
 enum class StoreName {
-  None = 0, GooglePay, AmazonAppStore, CloudMoolah, SamsungApps, XiaomiMiPay, MacAppStore, AppleAppStore, WinRT,
-  TizenStore, FacebookStore, WX, AliPay, IAppPay, m4399, OPPO, VIVO, HuaWei, UC, Baidu, m360, BiLiBiLi, Meizu,
-  Coolpad, Lenovo, Gionee, Huluxia, YSDK, HuaWei3, Payssion, HuaWei4, ZUNPA, Rove57, QK
+  None = 0,
+  GooglePay,
+  AmazonAppStore,
+  CloudMoolah,
+  SamsungApps,
+  XiaomiMiPay,
+  MacAppStore,
+  AppleAppStore,
+  WinRT,
+  TizenStore,
+  FacebookStore,
+  WX,
+  AliPay,
+  IAppPay,
+  m4399,
+  OPPO,
+  VIVO,
+  HuaWei,
+  UC,
+  Baidu,
+  m360,
+  BiLiBiLi,
+  Meizu,
+  Coolpad,
+  Lenovo,
+  Gionee,
+  Huluxia,
+  YSDK,
+  HuaWei3,
+  Payssion,
+  HuaWei4,
+  ZUNPA,
+  Rove57,
+  QK
 };
 BOOST_DESCRIBE_ENUM(StoreName, None, GooglePay, AmazonAppStore, CloudMoolah, SamsungApps, XiaomiMiPay, MacAppStore,
-                    AppleAppStore, WinRT, TizenStore, FacebookStore, WX, AliPay, IAppPay, m4399, OPPO, VIVO, HuaWei,
-                    UC, Baidu, m360, BiLiBiLi, Meizu, Coolpad, Lenovo, Gionee, Huluxia, YSDK, HuaWei3, Payssion,
-                    HuaWei4, ZUNPA, Rove57, QK)
+                    AppleAppStore, WinRT, TizenStore, FacebookStore, WX, AliPay, IAppPay, m4399, OPPO, VIVO, HuaWei, UC,
+                    Baidu, m360, BiLiBiLi, Meizu, Coolpad, Lenovo, Gionee, Huluxia, YSDK, HuaWei3, Payssion, HuaWei4,
+                    ZUNPA, Rove57, QK)
 
 enum class RealNameStatus { IsRealName = 0, NotRealName = 1, NotNeed = 2 };
 BOOST_DESCRIBE_ENUM(RealNameStatus, IsRealName, NotRealName, NotNeed)
@@ -42,7 +99,13 @@ enum class ADType { Banner = 0, Reward = 1, Interstitial = 2, Video = 3 };
 BOOST_DESCRIBE_ENUM(ADType, Banner, Reward, Interstitial, Video)
 
 enum class ADResult {
-  Load_Success = 0, Load_Failure, Show_Start, Show_Click, Show_Failed, Show_Skipped, Show_Finished
+  Load_Success = 0,
+  Load_Failure,
+  Show_Start,
+  Show_Click,
+  Show_Failed,
+  Show_Skipped,
+  Show_Finished
 };
 BOOST_DESCRIBE_ENUM(ADResult, Load_Success, Load_Failure, Show_Start, Show_Click, Show_Failed, Show_Skipped,
                     Show_Finished)

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SDKManager::s_realNameCallBack.Add([](sdk::RealNameData) {});
     SDKManager::s_payLimitCallBack.Add([](bool, int) {});
     SDKManager::s_RealNameLogoutCallBack.Add([] {});
-    sdk::SDKManagerNew::AddOtherCallBackListener("GetAPKSize", sdk::OtherCallBack([](sdk::OnOtherInfo i) {
-                                                   (void)i.data.size();
-                                                 }));
+    sdk::SDKManagerNew::AddOtherCallBackListener("GetAPKSize",
+                                                 sdk::OtherCallBack([](sdk::OnOtherInfo i) { (void)i.data.size(); }));
     return true;
   }();
   (void)setup;

@@ -48,7 +48,8 @@ TEST(SdkScenarioTest, ReadsEveryMemberAndRefusesMalformedOnes) {
       "prepay":["WX"],"resend_pay":["VIVO"],"sdks":["GDT"],
       "answers":{"GetRealNameType":"IsRealName","IsAdult":false,"GetTodayOnlineTime":30},
       "callbacks":[{"request":{"ModuleName":"Login"},"delay_frames":3,"answer":{"ModuleName":"Login","AccountId":"u"}},
-                   {"request":{},"text":"{oops"}]}})").sdk;
+                   {"request":{},"text":"{oops"}]}})")
+               .sdk;
   EXPECT_EQ(s.properties.at("Channel").at("StoreName"), "WX");
   EXPECT_EQ(s.login_platforms, "WeiXin|Tourist");
   EXPECT_TRUE(s.prepay.count("WX") && s.resend_pay.count("VIVO") && s.sdks.count("GDT"));
@@ -58,12 +59,12 @@ TEST(SdkScenarioTest, ReadsEveryMemberAndRefusesMalformedOnes) {
   EXPECT_EQ(s.callbacks[0].delay_frames, 3);
   EXPECT_EQ(s.callbacks[0].text, R"({"ModuleName":"Login","AccountId":"u"})");
   EXPECT_EQ(s.callbacks[1].text, "{oops");
-  for (const char* bad : {R"({"sdk_interface":[]})", R"({"sdk_interface":{"prepay":"WX"}})",
-                          R"({"sdk_interface":{"answers":{"X":1.5}}})", R"({"sdk_interface":{"properties":{"C":{"k":1}}}})",
-                          R"({"sdk_interface":{"callbacks":[{"answer":{}}]}})",
-                          R"({"sdk_interface":{"callbacks":[{"request":{},"delay_frames":0,"answer":{}}]}})",
-                          R"({"sdk_interface":{"callbacks":[{"request":{},"answer":{"n":1}}]}})",
-                          R"({"sdk_interface":{"callbacks":[{"request":{}}]}})"}) {
+  for (const char* bad :
+       {R"({"sdk_interface":[]})", R"({"sdk_interface":{"prepay":"WX"}})", R"({"sdk_interface":{"answers":{"X":1.5}}})",
+        R"({"sdk_interface":{"properties":{"C":{"k":1}}}})", R"({"sdk_interface":{"callbacks":[{"answer":{}}]}})",
+        R"({"sdk_interface":{"callbacks":[{"request":{},"delay_frames":0,"answer":{}}]}})",
+        R"({"sdk_interface":{"callbacks":[{"request":{},"answer":{"n":1}}]}})",
+        R"({"sdk_interface":{"callbacks":[{"request":{}}]}})"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(platform::AndroidScenario::FromJson(bad), engine::Exception);
   }
@@ -72,7 +73,8 @@ TEST(SdkScenarioTest, ReadsEveryMemberAndRefusesMalformedOnes) {
 class SdkInterfaceStandInTest : public ::testing::Test {
  protected:
   SdkInterfaceStandInTest() {
-    engine::TypeRegistry::Instance().Register<SdkListener>().Method("OnSDKCallBack", &SdkListener::OnSDKCallBack, {"text"});
+    engine::TypeRegistry::Instance().Register<SdkListener>().Method("OnSDKCallBack", &SdkListener::OnSDKCallBack,
+                                                                    {"text"});
     listener = &engine::SceneObject::Create("CallBackObject").AddComponent<SdkListener>();
   }
   testing_support::LogCapture log;
@@ -93,9 +95,10 @@ TEST_F(SdkInterfaceStandInTest, AnswersQuestionsAndRecordsEveryCall) {
   EXPECT_TRUE(c.CallStatic<bool>("GetPrePay", {"WX"}));
   EXPECT_FALSE(c.CallStatic<bool>("GetReSendPay", {"WX"}));
   EXPECT_THROW(c.CallStatic<bool>("IsSDKExist", {"WX"}), platform::JavaException);
-  EXPECT_EQ(c.CallStatic<std::string>("EngineRequestFunctionString",
-                                      {R"({"ModuleName":"RealName","FunctionName":"GetRealNameType","Tag":undefined})"}),
-            "IsRealName");
+  EXPECT_EQ(
+      c.CallStatic<std::string>("EngineRequestFunctionString",
+                                {R"({"ModuleName":"RealName","FunctionName":"GetRealNameType","Tag":undefined})"}),
+      "IsRealName");
   EXPECT_EQ(c.CallStatic<int>("EngineRequestFunctionInt", {R"({"FunctionName":"GetTodayOnlineTime"})"}), 0);
   EXPECT_THROW(c.CallStatic<void>("EngineRequestFunction", {"{bad"}), platform::JavaException);
   auto calls = java.Calls();

@@ -57,7 +57,8 @@ class FakePay : public sdk::PayInterface {
     Note("ExtraInit " + m_SDKName + " " + std::to_string(productDefinitions.size()));
   }
   void Pay(const sdk::PayInfo& info) override { Note("Pay " + m_SDKName + " " + info.goodsID.value_or("null")); }
-  void ConfirmPay(const std::string& goodsID, const sdk::NullableText& tag, const sdk::NullableText& storeName) override {
+  void ConfirmPay(const std::string& goodsID, const sdk::NullableText& tag,
+                  const sdk::NullableText& storeName) override {
     Note("ConfirmPay " + m_SDKName + " " + goodsID + " " + tag.value_or("null") + " " + storeName.value_or("null"));
   }
   sdk::GoodsList& Goods() { return productDefinitions; }
@@ -78,9 +79,15 @@ class FakeAD : public sdk::ADInterface {
  public:
   bool loaded = true;
   void Init() override { Note("Init " + m_SDKName); }
-  void LoadAD(sdk::ADType t, const sdk::NullableText& tag) override { Note("LoadAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null")); }
-  void PlayAD(sdk::ADType t, const sdk::NullableText& tag) override { Note("PlayAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null")); }
-  void CloseAD(sdk::ADType t, const sdk::NullableText& tag) override { Note("CloseAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null")); }
+  void LoadAD(sdk::ADType t, const sdk::NullableText& tag) override {
+    Note("LoadAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null"));
+  }
+  void PlayAD(sdk::ADType t, const sdk::NullableText& tag) override {
+    Note("PlayAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null"));
+  }
+  void CloseAD(sdk::ADType t, const sdk::NullableText& tag) override {
+    Note("CloseAD " + m_SDKName + " " + sdk::EnumName(t) + " " + tag.value_or("null"));
+  }
   bool IsLoaded(sdk::ADType, const sdk::NullableText&) override { return loaded; }
   BOOST_DESCRIBE_CLASS(FakeAD, (sdk::ADInterface), (loaded), (), ())
 };
@@ -97,8 +104,8 @@ class FakeLog : public sdk::LogInterface {
     if (fail) throw std::runtime_error("log failed");
     Note("Log " + m_SDKName + " " + eventID);
   }
-  void LogPay(const std::string& orderID, const std::string& goodsID, int count, float price, const std::string& currency,
-              const std::string& payment) override {
+  void LogPay(const std::string& orderID, const std::string& goodsID, int count, float price,
+              const std::string& currency, const std::string& payment) override {
     Note("LogPay " + orderID + " " + goodsID + " " + std::to_string(count) + " " + sdk::FloatText(price) + " " +
          currency + " " + payment);
   }

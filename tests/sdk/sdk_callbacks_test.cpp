@@ -60,41 +60,68 @@ TEST_F(SdkCallbacksTest, EveryAnswerFamilyReachesItsResultCallback) {
   };
   const std::string payMembers =
       R"("Payment":"WX","GoodsID":"g1","OrderID":"o1","Currency":"CNY","GoodsName":"Gem","Receipt":"r1","GoodsType":"ONCE_ONLY")";
-  const std::string payFailed = R"({"ModuleName":"Pay","FunctionName":"OnPay","IsSuccess":"false","Error":"cancelled","Price":"6",)" + payMembers + "}";
+  const std::string payFailed =
+      R"({"ModuleName":"Pay","FunctionName":"OnPay","IsSuccess":"false","Error":"cancelled","Price":"6",)" +
+      payMembers + "}";
   const std::string payNoPrice = R"({"ModuleName":"Pay","IsSuccess":"true",)" + payMembers + "}";
   const std::string payBadPrice = R"({"ModuleName":"Pay","IsSuccess":"TRUE","Price":"six",)" + payMembers + "}";
   const std::string payOk = R"({"ModuleName":"Pay","IsSuccess":"True","Price":"0.99",)" + payMembers + "}";
   const Case cases[] = {
-      {"login without platform", R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1"})",
-       {"login true u1 AccountLogin None '' '' ''"}, 0},
-      {"successful login with Error", R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1","Error":"x"})",
-       {"login true u1 AccountLogin None '' '' ''"}, 0},
-      {"failed login", R"({"ModuleName":"Login","IsSuccess":"false","AccountId":"","Error":"denied"})",
-       {"login false  AccountLogin SDKError 'denied' '' ''"}, 0},
+      {"login without platform",
+       R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1"})",
+       {"login true u1 AccountLogin None '' '' ''"},
+       0},
+      {"successful login with Error",
+       R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1","Error":"x"})",
+       {"login true u1 AccountLogin None '' '' ''"},
+       0},
+      {"failed login",
+       R"({"ModuleName":"Login","IsSuccess":"false","AccountId":"","Error":"denied"})",
+       {"login false  AccountLogin SDKError 'denied' '' ''"},
+       0},
       {"login with everything",
        R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u2","NickName":"Nick","HeadPortrait":"h.png","loginPlatform":"WeiXin"})",
-       {"login true u2 WeiXin None '' 'Nick' 'h.png'"}, 0},
+       {"login true u2 WeiXin None '' 'Nick' 'h.png'"},
+       0},
       {"login without account", R"({"ModuleName":"Login","IsSuccess":"true"})", {}, 1},
-      {"login with a bad platform", R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1","loginPlatform":"weixin"})", {}, 1},
+      {"login with a bad platform",
+       R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1","loginPlatform":"weixin"})",
+       {},
+       1},
       {"login with a bad boolean", R"({"ModuleName":"Login","IsSuccess":"yes","AccountId":"u1"})", {}, 1},
       {"failed pay", payFailed.c_str(), {"pay false WX g1 o1 CNY Gem r1 6 ONCE_ONLY 'cancelled'"}, 0},
       {"pay without price", payNoPrice.c_str(), {}, 1},
       {"pay with a bad price", payBadPrice.c_str(), {}, 1},
       {"pay without function", payOk.c_str(), {"pay true WX g1 o1 CNY Gem r1 0.99 ONCE_ONLY ''"}, 0},
-      {"goods price", R"({"ModuleName":"Pay","FunctionName":"GetGoodsInfo","GoodsID":"g1","localizedPriceString":"¥6","IsSuccess":"x"})",
-       {"goods g1 ¥6"}, 0},
-      {"advert", R"({"ModuleName":"AD","FunctionName":"OnAD","ADType":"Reward","ADResult":"Show_Finished","Tag":"t"})",
-       {"ad Reward Show_Finished t"}, 0},
-      {"advert with a bad type", R"({"ModuleName":"AD","FunctionName":"OnAD","ADType":"Nope","ADResult":"Show_Finished","Tag":"t"})",
-       {}, 1},
+      {"goods price",
+       R"({"ModuleName":"Pay","FunctionName":"GetGoodsInfo","GoodsID":"g1","localizedPriceString":"¥6","IsSuccess":"x"})",
+       {"goods g1 ¥6"},
+       0},
+      {"advert",
+       R"({"ModuleName":"AD","FunctionName":"OnAD","ADType":"Reward","ADResult":"Show_Finished","Tag":"t"})",
+       {"ad Reward Show_Finished t"},
+       0},
+      {"advert with a bad type",
+       R"({"ModuleName":"AD","FunctionName":"OnAD","ADType":"Nope","ADResult":"Show_Finished","Tag":"t"})",
+       {},
+       1},
       {"other advert function", R"({"ModuleName":"AD","FunctionName":"LoadAD"})", {}, 0},
-      {"real-name state", R"({"ModuleName":"RealName","FunctionName":"RealNameCallBack","IsAdult":"true","RealNameStatus":"IsRealName"})",
-       {"realname play adult IsRealName 0"}, 0},
-      {"real-name state without status", R"({"ModuleName":"RealName","FunctionName":"RealNameCallBack","IsAdult":"false"})", {}, 1},
-      {"pay limit", R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":"True","PayAmount":"600"})",
-       {"limit true 600"}, 0},
-      {"pay limit with a bad amount", R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":"True","PayAmount":"6.5"})",
-       {}, 1},
+      {"real-name state",
+       R"({"ModuleName":"RealName","FunctionName":"RealNameCallBack","IsAdult":"true","RealNameStatus":"IsRealName"})",
+       {"realname play adult IsRealName 0"},
+       0},
+      {"real-name state without status",
+       R"({"ModuleName":"RealName","FunctionName":"RealNameCallBack","IsAdult":"false"})",
+       {},
+       1},
+      {"pay limit",
+       R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":"True","PayAmount":"600"})",
+       {"limit true 600"},
+       0},
+      {"pay limit with a bad amount",
+       R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":"True","PayAmount":"6.5"})",
+       {},
+       1},
       {"real-name logout", R"({"ModuleName":"RealName","FunctionName":"RealNameLogout"})", {"logout"}, 0},
       {"other real-name function", R"({"ModuleName":"RealName","FunctionName":"IsAdult"})", {}, 0},
       {"debug log", R"({"ModuleName":"Debug","FunctionName":"OnLog","Content":"hello"})", {}, 0},
@@ -106,8 +133,10 @@ TEST_F(SdkCallbacksTest, EveryAnswerFamilyReachesItsResultCallback) {
       {"no module", R"({"FunctionName":"OnLogin"})", {}, 0},
       {"not JSON", "{oops", {}, 1},
       {"an array", "[1,2]", {}, 1},
-      {"numbers as text", R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":false,"PayAmount":600})",
-       {"limit false 600"}, 0},
+      {"numbers as text",
+       R"({"ModuleName":"RealName","FunctionName":"PayLimitCallBack","IsPayLimit":false,"PayAmount":600})",
+       {"limit false 600"},
+       0},
   };
   Bridge();
   for (const Case& c : cases) {
@@ -157,7 +186,8 @@ TEST_F(SdkCallbacksTest, AFailingHandlerIsLoggedAndTheNextAnswerStillArrives) {
   SDKManager::s_payCallBack.Add([](sdk::OnPayInfo) { throw std::runtime_error("verify broke"); });
   SDKManager::s_goodsInfoCallBack.Add([](sdk::GoodsInfoFromSDK) { throw std::runtime_error("shop broke"); });
   Answer(R"({"ModuleName":"Login","IsSuccess":"true","AccountId":"u1"})");
-  Answer(R"({"ModuleName":"Pay","IsSuccess":"true","Price":"1","Payment":"WX","GoodsID":"g","OrderID":"o","Currency":"c","GoodsName":"n","Receipt":"r","GoodsType":"NORMAL"})");
+  Answer(
+      R"({"ModuleName":"Pay","IsSuccess":"true","Price":"1","Payment":"WX","GoodsID":"g","OrderID":"o","Currency":"c","GoodsName":"n","Receipt":"r","GoodsType":"NORMAL"})");
   Answer(R"({"ModuleName":"Pay","FunctionName":"GetGoodsInfo","GoodsID":"g1","localizedPriceString":"6"})");
   EXPECT_EQ(log.CountStartingWith("OnLogin Error "), 1u);
   EXPECT_EQ(log.CountStartingWith("OnPayCallBack Error"), 1u);

@@ -54,7 +54,8 @@ TEST_F(SdkModelTest, PayPlatformEntriesParseNameAndTag) {
     SCOPED_TRACE(c.text.value_or("null"));
     log.Clear();
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& p : sdk::PayPlatformInfo::GetAllPayPlatform(c.text)) got.emplace_back(p.SDKName(), p.payPlatformTag());
+    for (const auto& p : sdk::PayPlatformInfo::GetAllPayPlatform(c.text))
+      got.emplace_back(p.SDKName(), p.payPlatformTag());
     EXPECT_EQ(got, c.entries);
     EXPECT_EQ(log.Errors().size(), c.errors);
   }

@@ -43,7 +43,7 @@ TEST_F(SdkRegistryTest, InitScenarios) {
     std::optional<std::string> config;  // the whole config text; none: no config
     bool built;
     bool bridged;
-    std::vector<std::string> errors;    // prefixes of the error lines, in order
+    std::vector<std::string> errors;  // prefixes of the error lines, in order
   };
   auto cfg = [](const std::string& scheme) {
     core::FieldMap f;
@@ -56,16 +56,31 @@ TEST_F(SdkRegistryTest, InitScenarios) {
   const Case cases[] = {
       {"no config", std::nullopt, false, false, {}},
       {"bad JSON", cfg("{not json"), false, false, {"LoadGameSchemeConfig error ", "SDKManager Init Exception: "}},
-      {"no SDKInfo key", R"({"Other":"{\"m_type\":0,\"m_content\":\"x\",\"m_enumType\":\"\"}"})", false, false,
+      {"no SDKInfo key",
+       R"({"Other":"{\"m_type\":0,\"m_content\":\"x\",\"m_enumType\":\"\"}"})",
+       false,
+       false,
        {"LoadGameSchemeConfig error ", "SDKManager Init Exception: "}},
       {"bridged with empty arrays", cfg(Scheme(true, "")), true, true, {}},
-      {"unknown class", cfg(unknown), false, false,
+      {"unknown class",
+       cfg(unknown),
+       false,
+       false,
        {"SDKManager Init Exception: SDK adapter class not found ->Nope<-"}},
-      {"wrong kind", cfg(Scheme(false, R"("LoginScheme":[)" + Entry("FakeAD") + "]")), false, false,
+      {"wrong kind",
+       cfg(Scheme(false, R"("LoginScheme":[)" + Entry("FakeAD") + "]")),
+       false,
+       false,
        {"SDKManager Init Exception: SDKManager scheme entry ->FakeAD<- is no LoginInterface"}},
-      {"empty class name", cfg(Scheme(false, R"("ADScheme":[)" + Entry("") + "]")), false, false,
+      {"empty class name",
+       cfg(Scheme(false, R"("ADScheme":[)" + Entry("") + "]")),
+       false,
+       false,
        {"SDKManager Init Exception: "}},
-      {"unreadable SDKContent", cfg(Scheme(false, R"("PayScheme":[)" + Entry("FakePay", "{oops") + "]")), false, false,
+      {"unreadable SDKContent",
+       cfg(Scheme(false, R"("PayScheme":[)" + Entry("FakePay", "{oops") + "]")),
+       false,
+       false,
        {"SDKManager Init Exception: "}},
   };
   for (const Case& c : cases) {

@@ -106,7 +106,8 @@ TEST_F(SdkRequestsTest, RequestTextsAreWrittenExactlyAsTheJavaSideReadsThem) {
        R"({"ModuleName":"Other","FunctionName":"DownloadAPK"})"},
       {"apk size", [] { SDKManagerNew::GetAPKSize("http://x/a.apk"); },
        R"({"ModuleName":"Other","FunctionName":"GetAPKSize","DownloadURL":"http://x/a.apk"})"},
-      {"quit", [] { SDKManagerNew::QuitApplication(); }, R"({"ModuleName":"LifeCycle","FunctionName":"OnApplicationQuit"})"},
+      {"quit", [] { SDKManagerNew::QuitApplication(); },
+       R"({"ModuleName":"LifeCycle","FunctionName":"OnApplicationQuit"})"},
   };
   StartAndroid();
   SDKManagerNew::isRePackage = true;  // analytics requests are sent only to a build with the native layer

@@ -46,23 +46,56 @@ TEST_F(SdkRoutingTest, LoginGoesToAdaptersOrTheNativeLayer) {
   const Case cases[] = {
       {"first adapter", false, [] { SDKManager::Login("t"); }, {"Login Tourist t"}, {}, nullptr},
       {"logout by name", false, [] { SDKManager::LoginOut("Account", "x"); }, {"LoginOut Account x"}, {}, nullptr},
-      {"login by name", false, [] { SDKManager::LoginBySDKName("Account", std::nullopt); }, {"Login Account null"}, {},
+      {"login by name",
+       false,
+       [] { SDKManager::LoginBySDKName("Account", std::nullopt); },
+       {"Login Account null"},
+       {},
        nullptr},
-      {"unknown name", false, [] { SDKManager::LoginBySDKName("Nope", "t"); }, {}, {},
-       "SDKManager Login Exception: Nope===engine::Exception: GetSDKService LoginInterface Exception dont find ->Nope<-"},
-      {"by platform", false, [] { SDKManager::LoginByPlatform(LoginPlatform::AccountLogin, "p"); },
-       {"Login Account p"}, {}, nullptr},
-      {"platform only on Android", false, [] { SDKManager::LoginByPlatform(LoginPlatform::WeiXin, "p"); }, {}, {},
+      {"unknown name",
+       false,
+       [] { SDKManager::LoginBySDKName("Nope", "t"); },
+       {},
+       {},
+       "SDKManager Login Exception: Nope===engine::Exception: GetSDKService LoginInterface Exception dont find "
+       "->Nope<-"},
+      {"by platform",
+       false,
+       [] { SDKManager::LoginByPlatform(LoginPlatform::AccountLogin, "p"); },
+       {"Login Account p"},
+       {},
+       nullptr},
+      {"platform only on Android",
+       false,
+       [] { SDKManager::LoginByPlatform(LoginPlatform::WeiXin, "p"); },
+       {},
+       {},
        "SDKManager Login Exception: engine::Exception: SDKManager Login dont find class by platform:LinuxPlayer "
        "loginPlatform:WeiXin"},
-      {"bridged login", true, [] { SDKManager::Login("t"); }, {},
-       {R"({"ModuleName":"Login","Device":"com.planet.game"})"}, nullptr},
-      {"bridged platform falls to native", true, [] { SDKManager::LoginByPlatform(LoginPlatform::WeiXin, "p"); }, {},
-       {R"({"ModuleName":"Login","FunctionName":"Login","Device":"d","SDKName":"WeiXin","Tag":"p"})"}, nullptr},
-      {"bridged platform adapter first", true, [] { SDKManager::LoginByPlatform(LoginPlatform::Tourist, "p"); },
-       {"Login Tourist p"}, {}, nullptr},
-      {"bridged logout", true, [] { SDKManager::LoginOut("Account", "x"); }, {},
-       {R"({"ModuleName":"Login","FunctionName":"LoginOut","Device":"d","SDKName":"Account","Tag":"x"})"}, nullptr},
+      {"bridged login",
+       true,
+       [] { SDKManager::Login("t"); },
+       {},
+       {R"({"ModuleName":"Login","Device":"com.planet.game"})"},
+       nullptr},
+      {"bridged platform falls to native",
+       true,
+       [] { SDKManager::LoginByPlatform(LoginPlatform::WeiXin, "p"); },
+       {},
+       {R"({"ModuleName":"Login","FunctionName":"Login","Device":"d","SDKName":"WeiXin","Tag":"p"})"},
+       nullptr},
+      {"bridged platform adapter first",
+       true,
+       [] { SDKManager::LoginByPlatform(LoginPlatform::Tourist, "p"); },
+       {"Login Tourist p"},
+       {},
+       nullptr},
+      {"bridged logout",
+       true,
+       [] { SDKManager::LoginOut("Account", "x"); },
+       {},
+       {R"({"ModuleName":"Login","FunctionName":"LoginOut","Device":"d","SDKName":"Account","Tag":"x"})"},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +122,8 @@ TEST_F(SdkRoutingTest, LoginGoesToAdaptersOrTheNativeLayer) {
 TEST_F(SdkRoutingTest, SupportedLoginPlatformsMergeAdaptersAndTheNativeList) {
   platform::SdkScenario java;
   java.login_platforms = "WeiXin|Tourist";
-  Init(true, R"("LoginScheme":[)" + Entry("FakeLogin") + "," + Entry("FakeLogin", R"({"platform":"AccountLogin"})") +
-                 "]",
+  Init(true,
+       R"("LoginScheme":[)" + Entry("FakeLogin") + "," + Entry("FakeLogin", R"({"platform":"AccountLogin"})") + "]",
        java);
   EXPECT_EQ(SDKManager::GetSupportLoginPlatform(),
             (std::vector<LoginPlatform>{LoginPlatform::Tourist, LoginPlatform::AccountLogin, LoginPlatform::WeiXin}));
@@ -266,8 +299,9 @@ TEST_F(SdkRoutingTest, AdvertsGoToTheFirstTheNamedOrTheNativeLayer) {
   EXPECT_FALSE(SDKManager::ADIsLoaded("GDT", ADType::Reward, "t"));
   SDKManager::CloseAD("GDT", ADType::Reward, "t");
   SDKManager::LoadAD("GDT", ADType::Reward, "t");
-  EXPECT_EQ(log.Errors(), (std::vector<std::string>{"SDKManager PlayAD Not find: GDT", "SDKManager ADIsLoaded Not find: GDT",
-                                                    "SDKManager CloseAD Not find: GDT", "广告SDK 没有配置！ "}));
+  EXPECT_EQ(log.Errors(),
+            (std::vector<std::string>{"SDKManager PlayAD Not find: GDT", "SDKManager ADIsLoaded Not find: GDT",
+                                      "SDKManager CloseAD Not find: GDT", "广告SDK 没有配置！ "}));
 }
 
 TEST_F(SdkRoutingTest, BridgedAdvertsWithoutAdaptersAskTheNativeLayer) {
@@ -294,7 +328,8 @@ TEST_F(SdkRoutingTest, BridgedAnalyticsAlsoGoNativeWhenRepackaged) {
   EXPECT_TRUE(Java().Requests().empty());
   sdk::SDKManagerNew::isRePackage = true;
   SDKManager::LogPaySuccess("o1");
-  EXPECT_EQ(Java().Requests(), std::vector<std::string>{R"({"ModuleName":"Log","FunctionName":"LogPaySuccess","OrderID":"o1"})"});
+  EXPECT_EQ(Java().Requests(),
+            std::vector<std::string>{R"({"ModuleName":"Log","FunctionName":"LogPaySuccess","OrderID":"o1"})"});
 }
 
 TEST_F(SdkRoutingTest, RealNameChecksTakeTheFirstAdapterTheNativeLayerOrTheDefault) {
@@ -326,7 +361,8 @@ TEST_F(SdkRoutingTest, RealNameChecksTakeTheFirstAdapterTheNativeLayerOrTheDefau
   Init(true, "", java);
   EXPECT_EQ(SDKManager::GetTodayOnlineTime("X", "t"), 75);
   SDKManager::RealNameLogin("u1", "X", "t");
-  EXPECT_EQ(Java().Requests().back(), R"({"ModuleName":"RealName","FunctionName":"OnLogin","UserID":"u1","SDKName":"X","Tag":"t"})");
+  EXPECT_EQ(Java().Requests().back(),
+            R"({"ModuleName":"RealName","FunctionName":"OnLogin","UserID":"u1","SDKName":"X","Tag":"t"})");
 }
 
 TEST_F(SdkRoutingTest, OtherServices) {
