@@ -15,6 +15,7 @@
 #include "peernet/simple_tcp_transport.h"
 #include "platform/tcp_socket.h"
 #include "tests/peernet/raw_peer.h"
+#include "tests/support/no_new_threads.h"
 
 namespace {
 
@@ -201,6 +202,22 @@ TEST(SimpleTcp, DisconnectFromTheReadersOwnLogLine) {
   peernet::NetDebug::ResetToDefaults();
   ::close(accepted);
   ::close(listener);
+}
+
+// A connection whose threads cannot start is refused with a log line; the server goes on (once, the
+// failure escaped the accept loop and ended the whole process).
+TEST(SimpleTcp, AConnectionWhoseThreadsCannotStartIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        peernet::tcp::Server server;
+        if (!server.Start(0, "127.0.0.1") || !test_support::ForbidNewThreads()) ::_exit(2);
+        peernet_test::RawPeer first(server.LocalPort());
+        peernet_test::RawPeer second(server.LocalPort());
+        const bool ok = first.ClosedByPeer() && second.ClosedByPeer() && server.Active();
+        ::_exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "its threads cannot start");
 }
 
 TEST(SimpleTcp, ConnectionIdsStopAtTheLimit) {

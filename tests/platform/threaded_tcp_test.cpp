@@ -1,6 +1,7 @@
 // The threaded TCP transport on loopback, driven by a peer written from the wire format alone.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "engine/base/log.h"
 #include "platform/threaded_tcp.h"
 #include "tests/peernet/raw_peer.h"
+#include "tests/support/no_new_threads.h"
 
 namespace {
 
@@ -132,6 +134,26 @@ TEST(ThreadedTcpLimits, ConnectionsBeyondTheCapAreRefusedWithALogLine) {
   RawPeer later(server.LocalPort());
   ASSERT_TRUE(Next(server, e, TcpEvent::Type::Connected));
   EXPECT_FALSE(later.ClosedByPeer(100));
+}
+
+// A host that will not give the server another thread: connections are still served, since the
+// transport starts no thread per connection (once, that failure escaped the accept loop and ended the
+// whole process).
+TEST(ThreadedTcpLimits, ConnectionsNeedNoThreadOfTheirOwn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::ThreadedTcpServer server;
+        if (!server.Start(0, "127.0.0.1") || !test_support::ForbidNewThreads()) ::_exit(2);
+        RawPeer a(server.LocalPort());
+        RawPeer b(server.LocalPort());
+        TcpEvent e;
+        bool ok = Next(server, e, TcpEvent::Type::Connected) && Next(server, e, TcpEvent::Type::Connected);
+        ok = ok && b.SendFrame({9}) && Next(server, e, TcpEvent::Type::Data) && e.data == std::vector<std::uint8_t>{9};
+        ok = ok && server.Send(e.connectionId, std::vector<std::uint8_t>{8}) && b.ReadFrame().value_or(std::vector<std::uint8_t>{}) == std::vector<std::uint8_t>{8};
+        ::_exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ThreadedTcpTest, SendsFromManyThreadsNeverInterleave) {
