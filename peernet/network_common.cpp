@@ -134,16 +134,22 @@ void NetworkCommon::LoopDealwithReceiveData() {
 
 void NetworkCommon::DropSilentSessions() {
   const std::chrono::milliseconds idleTimeout(idleTimeoutMs_.load());
-  const std::chrono::milliseconds loginDeadline(loginDeadlineMs_.load());
-  const bool checkLogin = loginDeadline.count() > 0 && loggedIn_;
-  if (idleTimeout.count() <= 0 && !checkLogin) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastSweep_ < std::chrono::milliseconds(250)) return;
+  std::chrono::milliseconds loginDeadline{0};
+  std::function<bool(const SessionPtr&)> loggedIn;
+  {
+    std::lock_guard lock(login_lock_);
+    loginDeadline = std::chrono::milliseconds(loginDeadlineMs_);
+    if (loginDeadline.count() > 0) loggedIn = loggedIn_;
+  }
+  const bool checkLogin = loginDeadline.count() > 0 && loggedIn;
+  if (idleTimeout.count() <= 0 && !checkLogin) return;
   lastSweep_ = now;
   auto* transport = Transport();
   for (auto& [id, entry] : sessions_) {
     // Keep-alive frames keep a peer from looking silent, never from having to log in.
-    if (checkLogin && !entry.dropAsked && now - entry.connectedAt >= loginDeadline && !loggedIn_(entry.session)) {
+    if (checkLogin && !entry.dropAsked && now - entry.connectedAt >= loginDeadline && !loggedIn(entry.session)) {
       NetDebug::LogWarning("Drop connection that did not log in in time:" + entry.session->ToString());
       entry.dropAsked = true;  // asked once, until the transport reports the disconnect
       if (transport) transport->Disconnect(id, EDisconnectReason::Timeout);

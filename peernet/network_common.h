@@ -88,8 +88,9 @@ class NetworkCommon : public INetworkHost {
   // Silent connections are dropped after this long (0: never). Used on the receive step only.
   void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeoutMs_ = timeout.count(); }
   // Connections for which `loggedIn` is still false this long after they connected are dropped
-  // (0: never), whatever else they send. Set before Start.
+  // (0: never), whatever else they send.
   void SetLoginDeadline(std::chrono::milliseconds deadline, std::function<bool(const SessionPtr&)> loggedIn) {
+    std::lock_guard lock(login_lock_);
     loginDeadlineMs_ = deadline.count();
     loggedIn_ = std::move(loggedIn);
   }
@@ -113,8 +114,9 @@ class NetworkCommon : public INetworkHost {
 
   std::map<std::int64_t, SessionEntry> sessions_;  // receive step only
   std::atomic<std::int64_t> idleTimeoutMs_{0};
-  std::atomic<std::int64_t> loginDeadlineMs_{0};
-  std::function<bool(const SessionPtr&)> loggedIn_;  // set before the threads start
+  std::mutex login_lock_;  // guards loginDeadlineMs_ and loggedIn_ (set while the receive thread runs)
+  std::int64_t loginDeadlineMs_ = 0;
+  std::function<bool(const SessionPtr&)> loggedIn_;
   std::chrono::steady_clock::time_point lastSweep_{};
 
   std::mutex events_lock_;  // guards netEventDatas_
