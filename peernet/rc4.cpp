@@ -1,6 +1,8 @@
 // RC4 as published: the key schedule over a 256-byte state, then one keystream byte per data byte.
 // Each call builds a fresh state (the packet cipher keys every packet anew).
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 
 #include "peernet/crypto.h"
@@ -12,9 +14,13 @@ Bytes Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data)
   if (data.empty()) return {};
   std::array<std::uint8_t, 256> s{};
   for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
+  // The key repeated over 256 bytes, so the schedule below needs no division per step.
+  std::array<std::uint8_t, 256> k{};
+  const std::size_t n = std::min<std::size_t>(key.size(), 256);
+  for (std::size_t at = 0; at < 256; at += n) std::memcpy(k.data() + at, key.data(), std::min(n, 256 - at));
   std::uint8_t j = 0;
   for (std::size_t i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + s[i] + key[i % key.size()]);
+    j = static_cast<std::uint8_t>(j + s[i] + k[i]);
     std::swap(s[i], s[j]);
   }
   Bytes out(data.size());
