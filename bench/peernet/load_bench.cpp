@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -219,18 +220,23 @@ void BM_PeerServerEcho(benchmark::State& state) {
   state.SetLabel(label);
 }
 
-// Resident memory the peer server adds per idle, connected peer.
+// Memory the peer server adds per idle, connected peer: heap bytes in use (exact) and resident memory
+// (whole pages, so only meaningful over many connections). Runs first, before the load runs have
+// grown the heap.
 void BM_PeerServerMemoryPerIdleConnection(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
   for (auto _ : state) {
     StackServer server(true);
     for (int i = 0; i < 20; ++i) StackServer::Pump();
-    const long before = RssKb();
+    const long rssBefore = RssKb();
+    const auto heapBefore = ::mallinfo2().uordblks;
     {
       LoadDriver idle(server.Port(), clients, 1);
       const auto start = Clock::now();
       while (Clock::now() - start < std::chrono::milliseconds(500)) StackServer::Pump();
-      state.counters["rss_kb_per_idle_connection"] = static_cast<double>(RssKb() - before) / clients;
+      state.counters["heap_kb_per_idle_connection"] =
+          static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1024.0 / clients;
+      state.counters["rss_kb_per_idle_connection"] = static_cast<double>(RssKb() - rssBefore) / clients;
     }
   }
 }
@@ -262,15 +268,15 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
-  auto* echo = benchmark::RegisterBenchmark("BM_PeerServerEcho", BM_PeerServerEcho);
-  for (int c : options.clients) echo->Arg(c);
-  echo->ArgName("clients")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("BM_PeerServerMemoryPerIdleConnection", BM_PeerServerMemoryPerIdleConnection)
-      ->Arg(200)
+      ->Arg(800)
       ->ArgName("clients")
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  auto* echo = benchmark::RegisterBenchmark("BM_PeerServerEcho", BM_PeerServerEcho);
+  for (int c : options.clients) echo->Arg(c);
+  echo->ArgName("clients")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
