@@ -14,8 +14,9 @@ namespace platform {
 
 // ---- one connection ----
 
-// The socket and what the loop keeps for it. The descriptor is closed only by the loop, under the send
-// lock, so a writer on another thread never writes to a descriptor the system has handed out again.
+// The socket and what the loop keeps for it. Frames to send are appended to `out_` by any thread and
+// written by the loop, all that has gathered in one system call. The descriptor is closed only by the
+// loop, under the send lock, so a writer never touches a descriptor the system has handed out again.
 class TcpConnection {
  public:
   TcpConnection(std::int32_t id, int fd, std::string address) : id_(id), fd_(fd), address_(std::move(address)) {}
@@ -28,16 +29,42 @@ class TcpConnection {
   bool Open() const { return open_.load(); }
   const std::string& Address() const { return address_; }
 
-  bool Write(std::span<const std::uint8_t> data, int timeoutMs) {
+  enum class Queued : std::uint8_t { Closed, Queued, WakeLoop };
+  // Appends one frame. WakeLoop: the loop has nothing of this connection's to write yet and must be told.
+  // Past kMaxPending unwritten bytes the caller writes them itself, waiting up to `timeoutMs` as a
+  // blocking send would: a peer that does not read cannot make the server hold unbounded memory.
+  Queued Append(std::span<const std::uint8_t> data, int timeoutMs) {
     std::lock_guard lock(send_lock_);
-    if (!open_) return false;
-    std::uint8_t header[4];
-    tcp::PutFrameLength(static_cast<std::uint32_t>(data.size()), header);
-    const std::span<const std::uint8_t> parts[] = {header, data};
-    if (tcp::WriteAll(fd_, parts, timeoutMs)) return true;
-    engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(errno));
-    ::shutdown(fd_, SHUT_RDWR);  // the loop sees the end and closes it
-    return false;
+    if (!open_) return Queued::Closed;
+    if (out_.size() - sent_ + 4 + data.size() > kMaxPending && !WriteOutLocked(timeoutMs)) return Queued::Closed;
+    const std::size_t at = out_.size();
+    out_.resize(at + 4 + data.size());
+    tcp::PutFrameLength(static_cast<std::uint32_t>(data.size()), out_.data() + at);
+    if (!data.empty()) std::memcpy(out_.data() + at + 4, data.data(), data.size());
+    if (flushAsked_) return Queued::Queued;
+    flushAsked_ = true;
+    return Queued::WakeLoop;
+  }
+
+  enum class Flushed : std::uint8_t { Done, Blocked, Failed };
+  // The loop's write: everything gathered, without waiting. Blocked: the socket is full (the rest waits
+  // for it to drain).
+  Flushed Flush() {
+    std::lock_guard lock(send_lock_);
+    if (!open_) return Flushed::Done;
+    while (sent_ < out_.size()) {
+      const ssize_t r = ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (r > 0) {
+        sent_ += static_cast<std::size_t>(r);
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Flushed::Blocked;
+      FailLocked();
+      return Flushed::Failed;
+    }
+    ResetOutLocked();
+    return Flushed::Done;
   }
 
   // Unblocks the loop's side; the disconnected event follows from it.
@@ -53,13 +80,43 @@ class TcpConnection {
   }
 
   std::vector<std::uint8_t> rest;  // loop thread only: the bytes of an unfinished frame
+  bool watchingOut = false;        // loop thread only: waiting for the socket to take more
+  std::chrono::steady_clock::time_point blockedSince{};  // loop thread only
 
  private:
+  static constexpr std::size_t kMaxPending = 4 << 20;
+
+  bool WriteOutLocked(int timeoutMs) {
+    const std::span<const std::uint8_t> parts[] = {std::span(out_).subspan(sent_)};
+    if (!tcp::WriteAll(fd_, parts, timeoutMs)) {
+      FailLocked();
+      return false;
+    }
+    ResetOutLocked();
+    flushAsked_ = false;
+    return true;
+  }
+
+  void ResetOutLocked() {
+    sent_ = 0;
+    out_.clear();
+    if (out_.capacity() > 64 * 1024) std::vector<std::uint8_t>().swap(out_);  // an idle connection keeps little
+    flushAsked_ = false;
+  }
+
+  void FailLocked() {
+    engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(errno));
+    ::shutdown(fd_, SHUT_RDWR);  // the loop sees the end and closes it
+  }
+
   const std::int32_t id_;
   const int fd_;
   const std::string address_;
   std::atomic<bool> open_{true};
-  std::mutex send_lock_;  // one frame at a time on the socket; guards open_ against the close
+  std::mutex send_lock_;  // guards out_, sent_, flushAsked_ and open_ against the close
+  std::vector<std::uint8_t> out_;
+  std::size_t sent_ = 0;
+  bool flushAsked_ = false;  // the loop has been told and will write out_
 };
 
 namespace {
@@ -134,7 +191,59 @@ bool TcpCommon::Send(std::int32_t connectionId, std::span<const std::uint8_t> da
     return false;
   }
   auto connection = Find(connectionId);
-  return connection && connection->Write(data, settings_.SendTimeoutMs);
+  if (!connection) return false;
+  switch (connection->Append(data, settings_.SendTimeoutMs)) {
+    case TcpConnection::Queued::Closed: return false;
+    case TcpConnection::Queued::Queued: return true;
+    case TcpConnection::Queued::WakeLoop: break;
+  }
+  {
+    std::lock_guard lock(flush_lock_);
+    toFlush_.push_back(std::move(connection));
+  }
+  loop_->Wake();
+  return true;
+}
+
+void TcpCommon::FlushAll() {
+  {
+    std::lock_guard lock(flush_lock_);
+    flushing_.swap(toFlush_);
+  }
+  for (auto& connection : flushing_) Flush(*connection);
+  flushing_.clear();
+  // A socket that has taken nothing for the send time-out ends its connection, as a blocking send would.
+  if (blocked_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(blocked_, [&](const std::shared_ptr<TcpConnection>& c) {
+    if (!c->watchingOut || !c->Open()) return true;
+    if (now - c->blockedSince < std::chrono::milliseconds(settings_.SendTimeoutMs)) return false;
+    engine::Debug::LogWarning("TCP send timed out on connection " + std::to_string(c->Id()));
+    c->Shutdown();
+    return true;
+  });
+}
+
+void TcpCommon::Flush(TcpConnection& connection) {
+  if (!connection.Open()) return;  // closed by this loop: its descriptor may belong to another by now
+  const auto key = reinterpret_cast<std::uint64_t>(&connection);
+  switch (connection.Flush()) {
+    case TcpConnection::Flushed::Done:
+      if (connection.watchingOut) {
+        connection.watchingOut = false;
+        loop_->Modify(connection.Fd(), EPOLLIN | EPOLLRDHUP, key);
+      }
+      break;
+    case TcpConnection::Flushed::Blocked:
+      if (!connection.watchingOut) {
+        connection.watchingOut = true;
+        connection.blockedSince = std::chrono::steady_clock::now();
+        loop_->Modify(connection.Fd(), EPOLLIN | EPOLLRDHUP | EPOLLOUT, key);
+        if (auto shared = Find(connection.Id())) blocked_.push_back(std::move(shared));
+      }
+      break;
+    case TcpConnection::Flushed::Failed: break;  // shut down: the read side closes it
+  }
 }
 
 bool TcpCommon::Disconnect(std::int32_t connectionId) {
@@ -240,9 +349,18 @@ void TcpCommon::Run(const std::stop_token& stop, int listenFd, bool untilIdle) {
   while (!stop.stop_requested()) {
     if (untilIdle && ConnectionCount() == 0) break;
     loop_->Wait(ready, 1000);
+    FlushAll();
     for (const auto& r : ready) {
-      if (r.key == kListenerKey) AcceptAll(listenFd);
-      else ReadReady(*reinterpret_cast<TcpConnection*>(r.key), r.events);
+      if (r.key == kListenerKey) {
+        AcceptAll(listenFd);
+        continue;
+      }
+      auto& connection = *reinterpret_cast<TcpConnection*>(r.key);
+      if (r.events & EPOLLOUT) {
+        connection.blockedSince = std::chrono::steady_clock::now();  // it took some: the clock restarts
+        Flush(connection);
+      }
+      if (r.events & ~EPOLLOUT) ReadReady(connection, r.events);
     }
     HandOver();
   }
@@ -252,8 +370,10 @@ void TcpCommon::Run(const std::stop_token& stop, int listenFd, bool untilIdle) {
     std::lock_guard lock(connections_lock_);
     for (auto& [id, connection] : connections_) all.push_back(connection);
   }
+  FlushAll();  // what was sent before the stop still goes out
   for (auto& connection : all) Close(*connection);
   HandOver();
+  blocked_.clear();
 }
 
 void TcpCommon::StopLoop(std::jthread& thread) {

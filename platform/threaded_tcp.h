@@ -12,10 +12,11 @@
 // A server refuses (with a log line) connections beyond MaxConnections (0: no limit) and any
 // connection it cannot take on; refusing one never stops the others.
 //
-// Send may be called from any thread: it writes on the caller's thread, one system call per frame, and
-// writes to one connection are serialised by its lock, so frames never interleave. Connection ids
-// start at 1 and are never reused while the object lives. The loop thread is joined by Stop (server)
-// or Disconnect / destruction (client).
+// Send may be called from any thread: it appends the frame to the connection's output, and the loop
+// writes everything gathered for a connection in one system call, so frames never interleave and a
+// burst costs few writes. A peer that stops reading holds at most a few megabytes before senders wait
+// as on a blocking socket. Connection ids start at 1 and are never reused while the object lives. The
+// loop thread is joined by Stop (server) or Disconnect / destruction (client).
 
 #include <atomic>
 #include <cstdint>
@@ -89,6 +90,8 @@ class TcpCommon {
 
  private:
   void AcceptAll(int listenFd);
+  void FlushAll();
+  void Flush(TcpConnection& connection);
   void ReadReady(TcpConnection& connection, std::uint32_t events);
   void Close(TcpConnection& connection);
   void HandOver();
@@ -101,6 +104,10 @@ class TcpCommon {
   std::unique_ptr<tcp::EventLoop> loop_;
   std::unique_ptr<tcp::FrameBuffer> buffer_;  // loop thread only
   std::vector<TcpEvent> pending_;  // loop thread only: this pass's events, handed over at its end
+  std::mutex flush_lock_;          // guards toFlush_
+  std::vector<std::shared_ptr<TcpConnection>> toFlush_;  // connections with frames for the loop to write
+  std::vector<std::shared_ptr<TcpConnection>> flushing_;  // loop thread only
+  std::vector<std::shared_ptr<TcpConnection>> blocked_;   // loop thread only: sockets that were full
 };
 
 class ThreadedTcpServer : public TcpCommon {

@@ -154,7 +154,12 @@ class StackServer {
     peernet::NetDebug::ResetToDefaults();
   }
   int Port() const { return peernet::NetServer::LocalPort(); }
-  static void Pump() { peernet::NetServer::Update(0.0f); }
+  // The server's frame loop: one update a millisecond (a game's would be every 16 to 33), so that a
+  // pass finds a batch of work rather than spinning on empty queues against the stack's threads.
+  static void Pump() {
+    peernet::NetServer::Update(0.001f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 };
 
 Measured Stack(int clients, bool secure, bool latency) {

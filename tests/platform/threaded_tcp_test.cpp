@@ -179,6 +179,24 @@ TEST_F(ThreadedTcpTest, SendsFromManyThreadsNeverInterleave) {
   }
 }
 
+// A peer that never reads: the output it leaves unread is bounded, and once the socket has taken
+// nothing for the send time-out the connection ends, as a blocking send's time-out would end it.
+TEST(ThreadedTcpLimits, APeerThatStopsReadingIsDroppedAfterTheSendTimeOut) {
+  platform::ThreadedTcpServer server({.SendTimeoutMs = 200});
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  RawPeer deaf(server.LocalPort());
+  TcpEvent e;
+  ASSERT_TRUE(Next(server, e, TcpEvent::Type::Connected));
+  const auto id = e.connectionId;
+  const std::vector<std::uint8_t> frame(16384, 1);
+  int sent = 0;
+  while (sent < 4000 && server.Send(id, frame)) ++sent;  // 64 MB at most
+  EXPECT_LT(sent, 4000);
+  ASSERT_TRUE(Next(server, e, TcpEvent::Type::Disconnected));
+  EXPECT_EQ(e.connectionId, id);
+  EXPECT_FALSE(server.Send(id, frame));
+}
+
 TEST(ThreadedTcpClientTest, ConnectsSendsAndReportsEveryEnd) {
   platform::ThreadedTcpServer server;
   ASSERT_TRUE(server.Start(0, "127.0.0.1"));
