@@ -197,7 +197,8 @@ class LoadDriver {
   }
 
   // Keeps `window` copies of `frame` in flight per client for `warmup`, then counts the round trips
-  // completed in `measure`. `pump` runs on the calling thread meanwhile (the peer server's frame loop).
+  // completed in `measure`. `pump` runs over and over on a thread of its own meanwhile (the peer
+  // server's frame loop), so that the phases keep their times however long one of its passes takes.
   DriverResult Run(const std::vector<std::uint8_t>& frame, int window, Clock::duration warmup, Clock::duration measure,
                    const std::function<void()>& pump) {
     std::vector<std::uint8_t> copies;
@@ -208,12 +209,14 @@ class LoadDriver {
     std::vector<std::jthread> workers;
     for (int t = 0; t < threads_; ++t)
       workers.emplace_back([&, t] { Work(t, frame, copies, window, phase, counts[t], latencies[t]); });
+    std::jthread server;
+    if (pump)
+      server = std::jthread([&pump](std::stop_token stop) {
+        while (!stop.stop_requested()) pump();
+      });
     const auto start = Clock::now();
-    auto waitUntil = [&](Clock::time_point until) {
-      while (Clock::now() < until) {
-        if (pump) pump();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+    auto waitUntil = [](Clock::time_point until) {
+      while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     waitUntil(start + warmup);
     const auto t0 = Clock::now();
@@ -222,6 +225,7 @@ class LoadDriver {
     phase = 2;
     const auto t1 = Clock::now();
     workers.clear();
+    server = {};
     DriverResult r;
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     for (auto n : counts) r.roundTrips += n;
