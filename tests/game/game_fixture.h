@@ -27,6 +27,8 @@
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
+#include "platform/device_facts.h"
+#include "ui/language_manager.h"
 #include "ui/register_types.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_seams.h"
@@ -62,6 +64,11 @@ class GameFixture : public SdkFixture {
     game::AppConfigManager::ResetForTests();
     res::SceneObjectManager::ResetForTests();
     res::ResourceManager::ResetForTests();
+    ui::LanguageManager::ResetForTests();
+    // The game's texts in these tests are the Chinese ones, whatever the machine's language.
+    platform::DeviceFacts facts = platform::DeviceFacts::Current();
+    facts.system_language = "Chinese";
+    platform::DeviceFacts::Override(facts);
   }
   // Registering again is harmless, and refills the slots that the resets emptied.
   static void Register() {
