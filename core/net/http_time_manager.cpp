@@ -125,11 +125,17 @@ double HTTPTimeManager::Time::Time_Current() const {
 
 std::string HTTPTimeManager::URL() const {
   if (!url1.empty()) return url1;
-  if (auto configured = URLManager::GetURL(c_urlKey); configured && !configured->empty()) return *configured;
-  return c_defaultUrl;
+  return URLManager::GetURL(c_urlKey).value_or(std::string());
 }
 
-void HTTPTimeManager::Init_HttpTime(engine::Component& runner) { runner.StartRoutine(IEGetHTTPDateTime(URL())); }
+void HTTPTimeManager::Init_HttpTime(engine::Component& runner) {
+  const std::string url = URL();
+  if (url.empty()) {
+    engine::Debug::LogWarning(std::string("HTTPTimeManager: no web-time URL (") + c_urlKey + " of URLConfig); no day check");
+    return;
+  }
+  runner.StartRoutine(IEGetHTTPDateTime(url));
+}
 
 engine::Routine HTTPTimeManager::IEGetHTTPDateTime(std::string url) {
   engine::HttpRequest request = engine::Http::Get(url, timeoutSeconds);

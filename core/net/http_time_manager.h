@@ -37,9 +37,8 @@ class HTTPTimeManager : public Singleton<HTTPTimeManager> {
   static constexpr const char* KeyLastLoginDateTime = "KeyLastLoginDateTime";
   static constexpr const char* KeyRealTimeStap = "KeyRealTimeStap";
   static constexpr const char* KeyTimeCurrent = "Time_Current";
-  // The page whose Date header is read, unless the URL table names another under this key.
+  // The URL table's key of the page whose Date header is read.
   static constexpr const char* c_urlKey = "HTTPTimeURL";
-  static constexpr const char* c_defaultUrl = "https://www.example.com/";
 
   class Time {
    public:
@@ -58,7 +57,7 @@ class HTTPTimeManager : public Singleton<HTTPTimeManager> {
   };
 
   Time Timer_t;
-  std::string url1;                  // empty: the URL table's, else c_defaultUrl
+  std::string url1;                  // empty: the URL table's; with neither there is no check
   double timeoutSeconds = 15;        // of the request (a setting)
 
   static HTTPTimeSlots& Slots();
@@ -77,6 +76,7 @@ class HTTPTimeManager : public Singleton<HTTPTimeManager> {
   // The same for "yyyy-MM-dd HH:mm:ss" (or with "/"); empty when it does not read.
   static std::optional<std::int64_t> GetTimeSqite(std::string_view str);
 
+  // url1, else the URL table's; empty when neither names one.
   std::string URL() const;
 
   // Back to a fresh manager and empty slots. For tests.

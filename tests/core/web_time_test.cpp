@@ -189,7 +189,10 @@ TEST_F(WebTimeTest, NoServerOrASlowOneChangesNothingSilently) {
 
 TEST_F(WebTimeTest, TheUrlIsASetting) {
   auto& m = HTTPTimeManager::Instance();
-  EXPECT_EQ(m.URL(), HTTPTimeManager::c_defaultUrl);
+  EXPECT_EQ(m.URL(), "") << "no URL table here";
+  m.Init_HttpTime(*core::SceneBehaviourRuntime::Instance());
+  EXPECT_TRUE(log.Contains("no day check"));
+  EXPECT_EQ(engine::Http::ActiveCount(), 0u);
   m.url1 = "http://127.0.0.1:1/";
   EXPECT_EQ(m.URL(), "http://127.0.0.1:1/");
   engine::PlayerPrefs::SetString(HTTPTimeManager::KeyTimeCurrent, "12.5");

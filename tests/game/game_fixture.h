@@ -18,6 +18,7 @@
 #include "core/input/input_manager.h"
 #include "core/input/input_proxy.h"
 #include "core/app/register_types.h"
+#include "core/net/http_time_manager.h"
 #include "engine/input/input.h"
 #include "engine/reflect/register_types.h"
 #include "engine/base/time.h"
@@ -79,6 +80,8 @@ class GameFixture : public SdkFixture {
     audio::RegisterAudioTypes();
     sdk::RegisterSdk();
     game::RegisterWindowTypes();
+    // The launch's web-time check asks a closed loopback port rather than the shipped page.
+    core::HTTPTimeManager::Instance().url1 = "http://127.0.0.1:9/";
   }
 
   // The start scene: the entry object (which launches into `first_status`), then the Android bridge.
