@@ -70,6 +70,7 @@ void HTTPTool::UpLoadThread::Upload_Request() {
     desc.method = "POST";
     desc.url = url;
     desc.body = Body();
+    desc.timeoutSeconds = s_timeoutSeconds;
     desc.headers = {{"Content-Type", "multipart/form-data; boundary=" + boundary}, {"Connection", "keep-alive"}};
     engine::HttpRequest reply = engine::Http::SendAndWait(std::move(desc));
     const std::string text = reply.text();

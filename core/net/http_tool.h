@@ -48,6 +48,10 @@ class HTTPTool {
 
   static void Upload_Request_Thread(const std::string& url, const std::string& file, CallBack callBack);
 
+  // The longest an upload may take, in seconds (a setting): a server that never answers must not keep its
+  // thread, and Shutdown with it, for ever.
+  static inline double s_timeoutSeconds = 120;
+
   // 27 hyphens and 32 random lowercase hexadecimal digits.
   static std::string MakeBoundary();
   // Replaces MakeBoundary (tests compare a fixed body); null for the random one.
