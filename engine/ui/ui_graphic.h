@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Font;
+
 class Graphic : public Component {
  public:
   Color color{1, 1, 1, 1};
@@ -51,11 +53,13 @@ class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }  // labels do not catch the pointer unless asked to
   std::string text;
+  std::string font;  // a packaged font asset's path ("Font/FontNormal"), for templates; empty: none
+  std::shared_ptr<const Font> fontAsset;  // a loaded font (set by code); before `font`; neither: the default face
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool richText = true;
 
-  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment, richText), (), ())
+  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, font, fontSize, alignment, richText), (), ())
 };
 
 // Clips the children of its object to its rectangle: they are neither drawn nor hit outside it.
