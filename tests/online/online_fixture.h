@@ -33,6 +33,7 @@ class OnlineFixture : public CoreFixture {
     core::ConfigManager::CleanCache();
     ResetOnline();
     online::RegisterOnlineTypes();
+    Launch();  // the entry object forwards the frames to the per-frame chain
   }
   ~OnlineFixture() override {
     ResetOnline();
