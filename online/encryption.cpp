@@ -273,12 +273,14 @@ bool EncryptionService::IsSecret() {
 void EncryptionService::SetIsSecret(bool secret) {
   Settings& s = State();
   std::lock_guard guard(s.lock);
+  s.isInit = true;  // set by hand: the config is not read over it
   s.isSecret = secret;
 }
 
 void EncryptionService::SetPublicKey(std::string key) {
   Settings& s = State();
   std::lock_guard guard(s.lock);
+  s.isInit = true;
   s.publickey = std::move(key);
 }
 

@@ -62,6 +62,7 @@ class EncryptionService {
 
   static void Init();
   static bool IsSecret();
+  // Setting the switch or the key by hand stands for the config: Init does not read it afterwards.
   static void SetIsSecret(bool secret);
   static void SetPublicKey(std::string key);
   static void SetUnsignedMessageTypes(std::vector<std::string> types);

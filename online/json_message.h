@@ -51,7 +51,7 @@ struct KeyValueData {
       const std::vector<KeyValueData>* list);
   static std::vector<KeyValueData> Dictionary2KeyValueDataList(
       const engine::OrderedMap<std::string, std::string>* dic);
-  BOOST_DESCRIBE_STRUCT(KeyValueData, (), (key, value))
+  BOOST_DESCRIBE_CLASS(KeyValueData, (), (key, value), (), ())
 };
 
 // The classes that received messages may name.

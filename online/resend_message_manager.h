@@ -30,7 +30,7 @@ class ResendMessageManager {
     std::string mt;        // the request's type
     std::string content;   // the request as JsonUtils text
     bool noSend = false;   // kept but not re-sent
-    BOOST_DESCRIBE_STRUCT(ResendMessage, (), (removeMT, mt, content, noSend))
+    BOOST_DESCRIBE_CLASS(ResendMessage, (), (removeMT, mt, content, noSend), (), ())
   };
 
   static constexpr std::string_view ResendMsgFile = "ResendMsgFile";
