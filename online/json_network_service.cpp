@@ -144,7 +144,8 @@ void JsonNetworkService::CallBack(std::string_view frame) {
     message.m_data = std::move(object);
     if (m_messageCallBack) m_messageCallBack(std::move(message));
   } catch (const std::exception& e) {
-    engine::Debug::LogError("Message error ->" + MaskSecrets(s) + "<-\n" + engine::ExceptionText(e));
+    // The signature error quotes the whole reply: the line is masked as a whole.
+    engine::Debug::LogError(MaskSecrets("Message error ->" + s + "<-\n" + engine::ExceptionText(e)));
   }
 }
 

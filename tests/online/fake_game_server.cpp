@@ -412,7 +412,7 @@ void FakeGameServer::SendFrame(const std::shared_ptr<Peer>& peer, const std::str
     index = ++sent_frames_;
   }
   std::string bytes = Frame(json, peer->id);
-  if (knobs.corrupt && bytes.size() > 2) bytes[bytes.size() / 2] = '#';
+  if (knobs.corrupt && !bytes.empty()) bytes[0] = '#';  // no longer a JSON object
   bytes.push_back('&');
   if (knobs.dropEvery > 0 && index % knobs.dropEvery == 0) return;
   if (knobs.replay) bytes += bytes;

@@ -231,6 +231,44 @@ TEST_F(NetworkFrontTest, AgainstTheFakeServerOverTcpAndKcp) {
   }
 }
 
+TEST_F(NetworkFrontTest, TheFakeServersFaultsReachTheGameAsTheRulesSay) {
+  fakeserver::Options options;
+  options.msgCode = true;
+  fakeserver::FakeGameServer server(options);
+  NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Tcp);
+  Listen();
+  NetworkManager::SetServer("127.0.0.1", server.TcpPort());
+  NetworkManager::Connect();
+  ASSERT_TRUE(FramesUntil([&] { return NetworkManager::IsConnect() && server.ConnectionCount() == 1; }));
+  auto count = [&](const std::string& type) { return std::count(events.begin(), events.end(), type); };
+
+  fakeserver::Knobs knobs;
+  knobs.replay = true;  // every frame twice: the copy's MsgCode is behind, so it is dropped
+  server.SetKnobs(knobs);
+  server.Push("{\"MT\":\"Replayed\"}");
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("MsgCode error currentCode 1 server code 0"); }));
+  EXPECT_EQ(count("Replayed"), 1);
+
+  knobs = {};
+  knobs.corrupt = true;
+  server.SetKnobs(knobs);
+  server.Push("{\"MT\":\"Corrupt\",\"pad\":\"0123456789\"}");
+  ASSERT_TRUE(FramesUntil([&] { return log.Contains("Message error ->"); }));
+  EXPECT_EQ(count("Corrupt"), 0);
+
+  knobs = {};
+  knobs.dropEvery = 2;
+  knobs.delayMs = 20;
+  server.SetKnobs(knobs);
+  server.SetHandler([](const fakeserver::Request&) -> std::vector<std::string> { return {"{\"MT\":\"Late\"}"}; });
+  core::JsonObject a, b, c;
+  for (auto* body : {&a, &b, &c}) NetworkManager::SendMessage("Ask", *body);
+  ASSERT_TRUE(server.WaitForRequests(3, 5s));
+  ASSERT_TRUE(FramesUntil([&] { return count("Late") >= 1; }));
+  Frames(5);
+  EXPECT_LT(count("Late"), 3);  // the dropped replies never come; the codes jump ahead (logged, taken)
+}
+
 TEST_F(NetworkFrontTest, SetServerResolvesHostNames) {
   fakeserver::FakeGameServer server;
   NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Tcp);
