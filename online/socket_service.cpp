@@ -149,22 +149,23 @@ void SocketService::Send(std::span<const std::uint8_t> sendbytes) {
     std::lock_guard guard(m_stateLock);
     conn = m_current;
   }
-  std::string error = "not connected";
-  bool sent = false;
-  if (conn) {
+  std::string error;
+  {
+    if (!conn || conn->fd < 0) {
+      // Nothing to write to (not connected, or still connecting): no state changes.
+      engine::Debug::LogError("Send Error: not connected");
+      return;
+    }
     std::lock_guard guard(conn->send_lock);
     const int fd = conn->fd;
-    if (fd >= 0) sent = socket_io::SendAll(fd, sendbytes.data(), sendbytes.size(), m_protocolType == ProtocolType::Udp, error);
+    if (fd >= 0 && socket_io::SendAll(fd, sendbytes.data(), sendbytes.size(), m_protocolType == ProtocolType::Udp, error))
+      return;
   }
-  if (sent) return;
   engine::Debug::LogError("Send Error: " + error);
   const bool was = isConnect.exchange(false);
-  if (conn) {
-    conn->stopping = true;
-    const int fd = conn->fd;
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    conn->wake.Signal();
-  }
+  conn->stopping = true;
+  if (const int fd = conn->fd; fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  conn->wake.Signal();
   if (was) Report(NetworkState::ConnectBreak);
 }
 

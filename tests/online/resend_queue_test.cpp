@@ -183,8 +183,6 @@ TEST_F(ResendQueueTest, TheQueueSurvivesSigkillAndDrainsAfterRestart) {
     if (child == 0) {
       ::close(ready[0]);
       engine::Debug::SetEnabled(false);
-      const char go = 1;
-      if (::write(ready[1], &go, 1) != 1) ::_exit(2);
       for (int i = 0;; ++i) {
         try {
           ResendMessageManager::AddResendMessage(
@@ -193,6 +191,9 @@ TEST_F(ResendQueueTest, TheQueueSurvivesSigkillAndDrainsAfterRestart) {
         } catch (...) {
           ::_exit(3);
         }
+        // Ready once the first save is down, so that every kill lands in a later one (at a random instant).
+        const char go = 1;
+        if (i == 0 && ::write(ready[1], &go, 1) != 1) ::_exit(2);
       }
     }
     ::close(ready[1]);
@@ -204,7 +205,7 @@ TEST_F(ResendQueueTest, TheQueueSurvivesSigkillAndDrainsAfterRestart) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    if (!std::filesystem::exists(file)) continue;  // killed before its first save
+    ASSERT_TRUE(std::filesystem::exists(file));
     // The file is a whole record whose queue reads back as a whole list.
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
