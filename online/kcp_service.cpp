@@ -43,13 +43,8 @@ std::string KCPService::dump_bytes(std::span<const std::uint8_t> buf, std::size_
 void KCPService::StopReceiver() {
   if (!m_receiver) return;
   m_receiver->wake.Signal();
-  if (m_receiver->thread.joinable()) {
-    if (m_receiver->thread.get_id() == std::this_thread::get_id()) {
-      m_receiver->thread.detach();  // never: the receiver calls nothing that closes
-    } else {
-      m_receiver->thread.join();
-    }
-  }
+  // The receiver only queues datagrams and never closes, so this is never its own thread.
+  if (m_receiver->thread.joinable()) m_receiver->thread.join();
   m_receiver.reset();
 }
 

@@ -42,6 +42,9 @@ class NetworkManager {
   static void Init(ProtocolType protocolType) {
     Init<T, T1>(nullptr, protocolType);
   }
+  // The codec T over the plain socket transport.
+  template <class T>
+  static void Init(ProtocolType protocolType);
   template <class T>
   static void InitHeartBeat(int spaceTime) {
     SetHeartBeat(std::make_unique<T>(), spaceTime, true);
@@ -92,3 +95,10 @@ class NetworkManager {
 };
 
 }  // namespace online
+
+#include "online/socket_service.h"
+
+template <class T>
+void online::NetworkManager::Init(ProtocolType protocolType) {
+  Init<T, SocketService>(nullptr, protocolType);
+}

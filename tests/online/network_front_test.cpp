@@ -58,7 +58,8 @@ TEST_F(NetworkFrontTest, InitBuildsThePairByNameOrType) {
   ASSERT_NE(socket, nullptr);
   EXPECT_EQ(socket->m_protocolType, online::ProtocolType::Tcp);
 
-  NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Udp);
+  NetworkManager::Init<online::JsonNetworkService>(online::ProtocolType::Udp);
+  ASSERT_NE(dynamic_cast<online::SocketService*>(NetworkManager::Network()->m_socketService.get()), nullptr);
   EXPECT_EQ(NetworkManager::Network()->m_socketService->m_protocolType, online::ProtocolType::Udp);
   // The second Init replaced the first pair and subscribed once.
   EXPECT_EQ(core::ApplicationManager::s_OnApplicationUpdate.Count(), before + 1);
