@@ -19,6 +19,7 @@
 
 #include "core/input/input_manager.h"
 #include "engine/base/log.h"
+#include "online/encryption.h"
 #include "online/frame_splitter.h"
 #include "online/json_network_service.h"
 #include "online/network_events.h"
@@ -99,6 +100,7 @@ class NullSocket : public online::SocketBase {
 
 void BM_SpiltMessageWholeCodec(benchmark::State& state) {
   const Stream& s = Stream::Get();
+  online::EncryptionService::SetIsSecret(false);  // the protection benchmarks may have run first
   online::JsonNetworkService codec;
   codec.m_socketService = std::make_unique<NullSocket>();
   std::size_t delivered = 0;
