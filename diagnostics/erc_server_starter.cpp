@@ -120,7 +120,7 @@ bool ERCServerStarter::ConsoleStart() {
     peernet::NetServerSettings net = peernet::NetServer::Settings();
     net.bindAddress = console.bindAddress;
     peernet::NetServer::SetSettings(net);
-    peernet::NetServer::Start(settings.netPort);
+    peernet::NetServer::Start(console.port >= 0 ? console.port : settings.netPort);
     if (!peernet::NetServer::DiscoverServer().Start(peernet::NetServer::LocalPort(), content, console.bindAddress))
       throw std::runtime_error("ERC: the discovery responder cannot bind UDP port " +
                                std::to_string(peernet::NetServer::LocalPort()));

@@ -52,6 +52,8 @@ BOOST_DESCRIBE_STRUCT(ERCSettingData, (), (netPort, loginKey, loginPassword))
 struct ConsoleServerSettings {
   // "" listens on every local address, so that a console on the LAN reaches a device; tests use 127.0.0.1.
   std::string bindAddress;
+  // The port to listen on instead of the settings' netPort (0: one the system chooses); -1 keeps netPort.
+  int port = -1;
   // Failed logins an address may make within `loginWindowSeconds` before further attempts are refused.
   int maxFailedLogins = 5;
   double loginWindowSeconds = 60.0;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace planet {
 namespace {
@@ -32,7 +33,10 @@ const char* Usage() {
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
          "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n"
          "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
-         "                   the exit status is 3 when one of its expectations failed\n";
+         "                   the exit status is 3 when one of its expectations failed\n"
+         "  --console-bind ADDRESS  where the remote console listens once a boot gesture starts it\n"
+         "                   (default every local address)\n"
+         "  --console-port N the remote console's port instead of its settings' (0: one the system chooses)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -77,6 +81,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--android"   ? o.android
        : a == "--input"     ? o.input
                             : o.screenshot) = std::string(*v);
+    } else if (a == "--console-bind") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.console_bind = std::string(*v);
+    } else if (a == "--console-port") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      const std::string text(*v);
+      char* end = nullptr;
+      const long port = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
+        error = "--console-port needs a port number, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      o.console_port = static_cast<int>(port);
     } else if (a == "--hot-update") {
       auto v = value(a);
       if (!v) return std::nullopt;
