@@ -1,5 +1,6 @@
 #include "diagnostics/erc_settings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,10 +130,17 @@ ConsoleServerSettings ConsoleSettings() {
   return State().console;
 }
 
+namespace {
+std::atomic<std::size_t> g_logCapacity{ConsoleServerSettings{}.logCapacity};
+}
+
 void SetConsoleSettings(ConsoleServerSettings settings) {
+  g_logCapacity.store(settings.logCapacity, std::memory_order_relaxed);
   std::lock_guard lock(State().lock);
   State().console = std::move(settings);
 }
+
+std::size_t LogCapacity() { return g_logCapacity.load(std::memory_order_relaxed); }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   // Every byte of the longer text is visited whatever the contents, so the time tells only the lengths.

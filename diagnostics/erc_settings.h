@@ -63,6 +63,8 @@ struct ConsoleServerSettings {
 
 ConsoleServerSettings ConsoleSettings();
 void SetConsoleSettings(ConsoleServerSettings settings);
+// The ring's bound alone, read without a lock (the capture reads it for every line).
+std::size_t LogCapacity();
 
 // Equal texts, compared in time that depends only on their lengths.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);

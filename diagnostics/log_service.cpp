@@ -68,7 +68,7 @@ void LogService::LogMessageReceived(const std::string& condition, const std::str
   line.condition = condition;
   line.stackTrace = stackTrace;
   line.logType = type;
-  const std::size_t capacity = ConsoleSettings().logCapacity;
+  const std::size_t capacity = LogCapacity();
   {
     std::lock_guard lock(s.lock);
     line.index = s.indexCounter++;

@@ -9,10 +9,11 @@ namespace platform {
 
 struct DeviceFacts {
   std::string unique_identifier;  // stable per machine: /etc/machine-id, else the host name
+  std::string application_identifier = "com.planet.game";  // the installed package's identifier
   std::string device_name;        // the host name
   std::string device_model;       // DMI product name, else "Linux PC"
   std::string operating_system;   // "Linux <release>" from uname
-  std::string system_language;    // from LANG, "English" when unset or "C"
+  std::string system_language;    // from LANG: "Chinese" (zh_TW, zh_HK: "ChineseTraditional"), else "English"
   int memory_mb = 0;              // MemTotal
   std::string processor_type;     // "model name" of /proc/cpuinfo
   int processor_frequency_mhz = 0;
