@@ -136,7 +136,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
-  planet::ReportBoot();
+  if (!planet::ReportBoot()) {
+    engine::Debug::LogError("planet: the resources cannot be read; stopping");
+    return 1;
+  }
   if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.
