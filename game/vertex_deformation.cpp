@@ -1,7 +1,9 @@
 #include "game/vertex_deformation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace game {
 
@@ -21,6 +23,72 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
     moved |= (step.x != 0) | (step.y != 0) | (step.z != 0);
   }
   return moved;
+}
+
+bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
+                       float dt, std::vector<std::int32_t>& moved) {
+  moved.clear();
+  const float k = DampingFactor(damping, dt);
+  const std::size_t n = std::min(displaced.size(), velocities.size());
+  engine::Vector3* x = displaced.data();
+  engine::Vector3* v = velocities.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    v[i] = v[i] * k;
+    const engine::Vector3 step = v[i] * dt;
+    x[i] += step;
+    if ((step.x != 0) | (step.y != 0) | (step.z != 0)) moved.push_back(static_cast<std::int32_t>(i));
+  }
+  return !moved.empty();
+}
+
+namespace {
+bool IsNumber(engine::Vector3 p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
+constexpr float kInf = std::numeric_limits<float>::infinity();
+}  // namespace
+
+void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
+  vertices_ = positions.size();
+  const std::size_t blocks = (positions.size() + kRun - 1) / kRun;
+  lo_.assign(blocks, engine::Vector3{kInf, kInf, kInf});
+  hi_.assign(blocks, engine::Vector3{-kInf, -kInf, -kInf});
+  for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
+}
+
+void VertexBlocks::Grow(std::size_t vertex, engine::Vector3 p) {
+  const std::size_t b = vertex / kRun;
+  if (b >= lo_.size()) return;
+  engine::Vector3& lo = lo_[b];
+  engine::Vector3& hi = hi_[b];
+  if (!IsNumber(p)) {
+    lo = {-kInf, -kInf, -kInf};
+    hi = {kInf, kInf, kInf};
+    return;
+  }
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+float VertexBlocks::SqrDistance(std::size_t block, engine::Vector3 point) const {
+  // Per axis the gap to the box; rounding is monotonic, so a vertex inside is never nearer on any axis.
+  auto gap = [](float lo, float hi, float p) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
+  const engine::Vector3 g{gap(lo_[block].x, hi_[block].x, point.x), gap(lo_[block].y, hi_[block].y, point.y),
+                          gap(lo_[block].z, hi_[block].z, point.z)};
+  return g.SqrMagnitude();
+}
+
+void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
+                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, const VertexBlocks& blocks) {
+  const std::size_t n = std::min(displaced.size(), velocities.size());
+  if (blocks.VertexCount() != displaced.size()) {
+    PushVertices(displaced, velocities, point, force, dir, radius);
+    return;
+  }
+  for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
+    if (blocks.SqrDistance(b, point) > radius) continue;  // the same test PushVertex makes, on the box
+    const std::size_t end = std::min(n, (b + 1) * VertexBlocks::kRun);
+    for (std::size_t i = b * VertexBlocks::kRun; i < end; ++i)
+      PushVertex(displaced[i], velocities[i], point, force, dir, radius);
+  }
 }
 
 void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
