@@ -9,6 +9,13 @@ namespace game {
 
 float DampingFactor(float damping, float dt) { return std::max(0.0f, 1.0f - damping * dt); }
 
+namespace {
+// A velocity component below the smallest normal float is dropped to zero: its step could never move a vertex,
+// and arithmetic on such subnormal numbers costs the processor a hundred times a normal multiply.
+float FlushTiny(float c) { return std::fabs(c) < std::numeric_limits<float>::min() ? 0.0f : c; }
+engine::Vector3 FlushTiny(engine::Vector3 v) { return {FlushTiny(v.x), FlushTiny(v.y), FlushTiny(v.z)}; }
+}  // namespace
+
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt) {
   const float k = DampingFactor(damping, dt);
@@ -17,7 +24,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   engine::Vector3* v = velocities.data();
   bool moved = false;
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = v[i] * k;
+    v[i] = FlushTiny(v[i] * k);
     const engine::Vector3 step = v[i] * dt;
     x[i] += step;
     moved |= (step.x != 0) | (step.y != 0) | (step.z != 0);
@@ -32,13 +39,18 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   const std::size_t n = std::min(displaced.size(), velocities.size());
   engine::Vector3* x = displaced.data();
   engine::Vector3* v = velocities.data();
+  bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = v[i] * k;
+    v[i] = FlushTiny(v[i] * k);
     const engine::Vector3 step = v[i] * dt;
+    const engine::Vector3 before = x[i];
     x[i] += step;
-    if ((step.x != 0) | (step.y != 0) | (step.z != 0)) moved.push_back(static_cast<std::int32_t>(i));
+    any |= (step.x != 0) | (step.y != 0) | (step.z != 0);
+    // Only a vertex whose place changed needs its normals again: a step far below the position's precision
+    // leaves it where it was.
+    if ((x[i].x != before.x) | (x[i].y != before.y) | (x[i].z != before.z)) moved.push_back(static_cast<std::int32_t>(i));
   }
-  return !moved.empty();
+  return any;
 }
 
 namespace {

@@ -18,12 +18,14 @@ namespace game {
 // mesh blows apart; at zero a vertex simply stops, which is what a strong damping over a long time means.
 float DampingFactor(float damping, float dt);
 
-// One integration step of every vertex: v *= k, then x += v * dt (the damped velocity). True when any vertex
-// moved, so that a planet at rest need not upload its mesh again.
+// One integration step of every vertex: v *= k, then x += v * dt (the damped velocity). A velocity component
+// that decays below the smallest normal float becomes zero (its step could never move a vertex). True when any
+// vertex took a step, so that a planet at rest need not upload its mesh again.
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt);
 
-// The same step, also listing in `moved` (emptied first) every vertex whose position changed.
+// The same step, also listing in `moved` (emptied first) every vertex whose position changed (a step can be too
+// small to change it).
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt, std::vector<std::int32_t>& moved);
 

@@ -52,6 +52,7 @@ def load_runs(path):
     runs, medians = {}, {}
     for b in doc.get("benchmarks", []):
         name = b.get("run_name") or b["name"]
+        name = name[: -len("/real_time")] if name.endswith("/real_time") else name  # UseRealTime's suffix
         if b.get("run_type") == "aggregate":
             if b.get("aggregate_name") == "median":
                 medians[name] = b

@@ -86,15 +86,15 @@ class InputDispatcher final : public IInputDispatcher {
   void Dispatch(Event& inputEvent) {
     // The key of this dispatch, taken as its interned number and text before anything runs, so that a
     // listener that resets the event or dispatches another one cannot change what the later steps are told.
+    // (The number's text never changes, so it is looked up only where a step needs it.)
     const InputKeyTable::Id id = inputEvent.EventKeyId();
-    const std::string_view key = InputKeyTable::Text(id);  // stable: interned texts never move
     if (auto* listeners = ListenersOf(id); listeners && !listeners->Empty()) {
       // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile
       // (the handles sit in a deque: adding keys never moves the one being raised).
-      RaiseGuarded(*listeners, inputEvent, key);
+      RaiseGuarded(*listeners, inputEvent, id);
     }
-    if (!OnEventDispatch.Empty()) RaiseGuarded(OnEventDispatch, inputEvent, key);
-    AllEventDispatch(key, inputEvent);
+    if (!OnEventDispatch.Empty()) RaiseGuarded(OnEventDispatch, inputEvent, id);
+    if (!m_OnAllEventDispatch.Empty()) AllEventDispatch(InputKeyTable::Text(id), inputEvent);
   }
 
   // For tests and tools: the number of handlers under a key (0 for an unknown key).
@@ -116,12 +116,12 @@ class InputDispatcher final : public IInputDispatcher {
     return id != InputKeyTable::kNone && id < m_Listeners.size() ? &m_Listeners[id] : nullptr;
   }
 
-  static void RaiseGuarded(const InputEventHandle<Event>& handle, Event& e, std::string_view key) {
+  static void RaiseGuarded(const InputEventHandle<Event>& handle, Event& e, InputKeyTable::Id key) {
     try {
       handle.Raise(e);
     } catch (...) {
       engine::Debug::LogError("DispatchSingleEvent Name: " + std::string(engine::TypeOf<Event>().name) +
-                              " key: " + std::string(key) +
+                              " key: " + std::string(InputKeyTable::Text(key)) +
                               " Exception: " + engine::ExceptionText(std::current_exception()));
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/vertex_deformation.h"
@@ -154,4 +155,22 @@ TEST(VertexDeformation, IntegrationListsExactlyTheMovedVertices) {
   std::vector<Vector3> still(3), none(3);
   EXPECT_FALSE(game::IntegrateVertices(still, none, 0, 1.0f / 30, moved));
   EXPECT_TRUE(moved.empty());
+
+  // A step below the position's precision: a step was taken (the mesh is uploaded), but nothing is listed.
+  std::vector<Vector3> far{{20, 0, 0}}, slow{{1e-7f, 0, 0}};
+  EXPECT_TRUE(game::IntegrateVertices(far, slow, 0, 1.0f / 30, moved));
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(far[0].x, 20.0f);
+}
+
+TEST(VertexDeformation, VelocitiesDecayingBelowTheNormalFloatsBecomeZero) {
+  std::vector<Vector3> x(1), v{{1, -1, 0.5f}};
+  int frames = 0;
+  while (v[0] != Vector3{} && frames < 1000) {
+    game::IntegrateVertices(x, v, 20, 1.0f / 30);
+    ++frames;
+    for (float c : {v[0].x, v[0].y, v[0].z}) ASSERT_TRUE(c == 0 || std::fabs(c) >= std::numeric_limits<float>::min());
+  }
+  EXPECT_LT(frames, 100);  // a third a frame: about 80 frames from 1 to the smallest normal float
+  EXPECT_FALSE(game::IntegrateVertices(x, v, 20, 1.0f / 30));  // and then the planet is at rest
 }
