@@ -10,21 +10,29 @@ namespace game {
 float DampingFactor(float damping, float dt) { return std::max(0.0f, 1.0f - damping * dt); }
 
 namespace {
-// A velocity component below the smallest normal float is dropped to zero: its step could never move a vertex,
-// and arithmetic on such subnormal numbers costs the processor a hundred times a normal multiply.
-float FlushTiny(float c) { return std::fabs(c) < std::numeric_limits<float>::min() ? 0.0f : c; }
-engine::Vector3 FlushTiny(engine::Vector3 v) { return {FlushTiny(v.x), FlushTiny(v.y), FlushTiny(v.z)}; }
+// A velocity component whose step (v * dt) would fall below the smallest normal float is dropped to zero: such a
+// step moves a vertex by less than any normal number, and arithmetic on subnormal numbers costs the processor
+// about a hundred times a normal multiply.
+float TinyVelocity(float dt) {
+  const float min = std::numeric_limits<float>::min();
+  return dt > 0 && dt < 1 ? min / dt : min;
+}
+float FlushTiny(float c, float tiny) { return std::fabs(c) < tiny ? 0.0f : c; }
+engine::Vector3 FlushTiny(engine::Vector3 v, float tiny) {
+  return {FlushTiny(v.x, tiny), FlushTiny(v.y, tiny), FlushTiny(v.z, tiny)};
+}
 }  // namespace
 
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt) {
   const float k = DampingFactor(damping, dt);
+  const float tiny = TinyVelocity(dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
   engine::Vector3* x = displaced.data();
   engine::Vector3* v = velocities.data();
   bool moved = false;
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = FlushTiny(v[i] * k);
+    v[i] = FlushTiny(v[i] * k, tiny);
     const engine::Vector3 step = v[i] * dt;
     x[i] += step;
     moved |= (step.x != 0) | (step.y != 0) | (step.z != 0);
@@ -36,12 +44,13 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
                        float dt, std::vector<std::int32_t>& moved) {
   moved.clear();
   const float k = DampingFactor(damping, dt);
+  const float tiny = TinyVelocity(dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
   engine::Vector3* x = displaced.data();
   engine::Vector3* v = velocities.data();
   bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = FlushTiny(v[i] * k);
+    v[i] = FlushTiny(v[i] * k, tiny);
     const engine::Vector3 step = v[i] * dt;
     const engine::Vector3 before = x[i];
     x[i] += step;

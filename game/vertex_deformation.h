@@ -19,8 +19,8 @@ namespace game {
 float DampingFactor(float damping, float dt);
 
 // One integration step of every vertex: v *= k, then x += v * dt (the damped velocity). A velocity component
-// that decays below the smallest normal float becomes zero (its step could never move a vertex). True when any
-// vertex took a step, so that a planet at rest need not upload its mesh again.
+// that decays so far that its step would be below the smallest normal float becomes zero (such a step moves
+// nothing). True when any vertex took a step, so that a planet at rest need not upload its mesh again.
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt);
 

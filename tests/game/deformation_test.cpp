@@ -169,8 +169,9 @@ TEST(VertexDeformation, VelocitiesDecayingBelowTheNormalFloatsBecomeZero) {
   while (v[0] != Vector3{} && frames < 1000) {
     game::IntegrateVertices(x, v, 20, 1.0f / 30);
     ++frames;
-    for (float c : {v[0].x, v[0].y, v[0].z}) ASSERT_TRUE(c == 0 || std::fabs(c) >= std::numeric_limits<float>::min());
+    for (float c : {v[0].x, v[0].y, v[0].z})
+      ASSERT_TRUE(c == 0 || std::fabs(c) / 30 >= std::numeric_limits<float>::min()) << c;  // steps stay normal
   }
-  EXPECT_LT(frames, 100);  // a third a frame: about 80 frames from 1 to the smallest normal float
+  EXPECT_LT(frames, 100);  // a third a frame: about 77 frames from 1 until the step is below the normal floats
   EXPECT_FALSE(game::IntegrateVertices(x, v, 20, 1.0f / 30));  // and then the planet is at rest
 }
