@@ -24,7 +24,7 @@ run-bundles: build
 	$(BUILD)/apps/planet/planet --scene MainBundles --assets $(BUILD)/assets-bundled $(ARGS)
 
 test: build
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) -j $$(nproc)
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
@@ -46,19 +46,13 @@ bench: deps
 	done
 	@echo; scripts/bench_table.py build/bench/results/*.json
 
-# Builds the libFuzzer targets (preset fuzz) and runs each for FUZZ_SECONDS from its committed seeds;
-# what a run discovers goes to build/fuzz/corpus/<target>, never into the committed seeds.
+# Builds the libFuzzer targets (preset fuzz) and runs each for FUZZ_SECONDS from its committed seeds,
+# several at once (FUZZ_JOBS, default one per core); see scripts/fuzz-all.sh.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	@set -e; for t in $$(find build/fuzz/fuzz -type f -name '*_fuzz' -perm -u+x | sort); do \
-	  name=$$(basename $$t); folder=$$(basename $$(dirname $$t)); \
-	  seeds=fuzz/$$folder/corpus/$$name; work=build/fuzz/corpus/$$name; mkdir -p $$work; \
-	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  if [ ! -d $$seeds ]; then echo "$$name has no seed corpus in $$seeds"; exit 1; fi; \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds; \
-	done
+	@scripts/fuzz-all.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

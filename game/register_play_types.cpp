@@ -3,6 +3,8 @@
 #include "engine/reflect/type_registry.h"
 #include "game/camera_post_process.h"
 #include "game/camera_shake.h"
+#include "game/laser.h"
+#include "game/laser_script.h"
 #include "game/mesh_deformer.h"
 #include "game/planet.h"
 #include "game/planet_controller.h"
@@ -25,6 +27,8 @@ void RegisterPlayTypes() {
   registry.Register<FallStone>();
   registry.Register<Moon>();
   registry.Register<Missile>();
+  registry.Register<LaserScript>();
+  registry.Register<Laser>();
   registry.Register<PlayerController>();
   registry.Register<CameraPostProcess>();
   registry.Register<SelectPlanetWindow>();

@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "game/app_config_manager.h"
+#include "game/laser.h"
 #include "game/play_random.h"
 #include "game/projectiles.h"
 #include "resources/scene_object_manager.h"
@@ -115,7 +116,29 @@ void WeaponControlFallStones::FireFallingStone() {
   }
 }
 
-void WeaponControlLaser::Loading(engine::SceneObject&) {}
-void WeaponControlLaser::Unload() {}
+void WeaponControlLaser::Loading(engine::SceneObject& mainCam) {
+  if (!mWeaponData) {
+    engine::Debug::LogError("WeaponControl: no weapon data for weapon type " +
+                            std::to_string(static_cast<int>(mWeaponType)));
+    return;
+  }
+  engine::SceneObject* obj = SceneObjectManager::CreateSceneObjectByPool(mWeaponData->TemplateName, nullptr, true);
+  mWeaponObj = obj;
+  if (!obj) return;
+  obj->GetPlacement().SetParent(&mainCam, false);
+  obj->GetPlacement().SetLocalPosition(kBeamPosition);
+  if (auto* laser = obj->GetComponent<Laser>()) {
+    laser->Loading({}, mWeaponData->Clone());
+    laser->Fire();
+  }
+}
+
+void WeaponControlLaser::Unload() {
+  engine::SceneObject* obj = mWeaponObj.Get();
+  mWeaponObj = nullptr;
+  if (!obj) return;
+  if (auto* laser = obj->GetComponent<Laser>()) laser->Unload();
+  SceneObjectManager::DestroySceneObjectByPool(obj, true);
+}
 
 }  // namespace game

@@ -81,11 +81,12 @@ class WeaponControlFallStones : public WeaponControlBase {
   engine::Ref<engine::SceneObject> mTarget;
 };
 
-// The laser's beam reads touches itself, so its control never attacks. Putting the beam under the camera and
-// taking it away again belongs to the beam, which is not part of the game yet: until then selecting the laser
-// loads and unloads nothing.
+// The laser's beam reads touches itself, so its control never attacks: becoming current puts a pooled beam
+// under the camera, 4 units below it; stopping being current unloads the beam and parks it in the pool.
 class WeaponControlLaser : public WeaponControlBase {
  public:
+  static constexpr engine::Vector3 kBeamPosition{0, -4, 0};  // below the camera, in its own frame
+
   explicit WeaponControlLaser(WeaponType t = WeaponType::Laser) : WeaponControlBase(t, 1) {}
   void Attack(engine::SceneObject&, engine::Vector3, engine::SceneObject&) override {}
   void Loading(engine::SceneObject& mainCam) override;

@@ -102,6 +102,7 @@ AndroidScenario AndroidScenario::FromJson(std::string_view text) {
     if (!v->is_string()) Malformed("clipboard must be text");
     s.clipboard = std::string(v->get_string());
   }
+  if (auto* v = o.if_contains("sdk_interface")) s.sdk = SdkScenario::FromJson(*v);
   return s;
 }
 
@@ -119,6 +120,7 @@ AndroidScenario AndroidScenario::LoadFile(const std::string& path) {
 
 AndroidStandIn::AndroidStandIn(AndroidScenario scenario) : state_(std::make_shared<State>()) {
   state_->clipboard = scenario.clipboard;
+  sdk_ = std::make_unique<SdkInterfaceStandIn>(scenario.sdk, scenario.failing_methods);
   state_->scenario = std::move(scenario);
   Install();
 }

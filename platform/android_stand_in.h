@@ -1,6 +1,7 @@
 #pragma once
-// The Android side of the game, stood in: the player class with its current activity, the clipboard tool
-// and java.lang.System, registered in the Java runtime for as long as the stand-in lives.
+// The Android side of the game, stood in: the player class with its current activity, the clipboard tool,
+// java.lang.System and the channel SDK layer "sdkInterface.SdkInterface" (platform/sdk_interface_stand_in.h),
+// registered in the Java runtime for as long as the stand-in lives.
 //
 // The activity answers from a scenario and records every call. Like the real layer it reports closed
 // adverts with the engine message CloseAD(slot) to "EngineToAndroidMessageCentre", a few frames after the
@@ -12,9 +13,10 @@
 //   { "ad_configs": { "standby_time": "45", "contract": "..." },   answers of getAdConfigsInfoValues
 //     "ad_switches": { "switch_homewindow_dial": true },            answers of getAdConfigsDisplays
 //     "close_delay_frames": 2,                                      frames until an advert reports closed
-//     "failing_methods": [ "showVideoAD" ],                         activity methods that throw
+//     "failing_methods": [ "showVideoAD" ],                         activity and SDK-layer methods that throw
 //     "no_activity": false,                                         currentActivity reads null
-//     "clipboard": "" }                                             the clipboard's text at start
+//     "clipboard": "",                                              the clipboard's text at start
+//     "sdk_interface": { ... } }                                    what the SDK layer answers (see its header)
 
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/java_runtime.h"
+#include "platform/sdk_interface_stand_in.h"
 
 namespace platform {
 
@@ -42,6 +45,7 @@ struct AndroidScenario {
   std::set<std::string, std::less<>> failing_methods;
   bool no_activity = false;
   std::string clipboard;
+  SdkScenario sdk;
 
   // Throws engine::Exception with the file and the reason when the file cannot be read or is malformed.
   static AndroidScenario FromJson(std::string_view json);
@@ -65,6 +69,7 @@ class AndroidStandIn {
   std::string Clipboard() const;
   int GcCount() const;
   AndroidScenario& Scenario() { return state_->scenario; }
+  SdkInterfaceStandIn& Sdk() { return *sdk_; }
 
  private:
   struct State {
@@ -80,6 +85,7 @@ class AndroidStandIn {
   static void FocusRoundTrip();
 
   std::shared_ptr<State> state_;  // shared with the registered classes, which may outlive a call
+  std::unique_ptr<SdkInterfaceStandIn> sdk_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@ namespace platform {
 
 struct DeviceFacts {
   std::string unique_identifier;  // stable per machine: /etc/machine-id, else the host name
+  std::string application_identifier = "com.planet.game";  // the installed package's identifier
   std::string device_name;        // the host name
   std::string device_model;       // DMI product name, else "Linux PC"
   std::string operating_system;   // "Linux <release>" from uname

@@ -33,7 +33,8 @@ int DeliverEngineMessage(const std::string& object_name, const std::string& meth
   std::vector<const engine::MethodInfo*> methods;
   auto& registry = engine::TypeRegistry::Instance();
   for (const auto& component : object->Components()) {
-    const engine::TypeInfo* type = registry.Find(std::type_index(typeid(*component)));
+    const engine::Component& receiver = *component;
+    const engine::TypeInfo* type = registry.Find(std::type_index(typeid(receiver)));
     if (!type) continue;
     const engine::MethodInfo* m = type->FindMethod(method);
     if (!m || m->is_static || m->params.size() != 1) continue;

@@ -6,6 +6,8 @@
 #include "sdk/ad_manager.h"
 #include "sdk/clipboard_test.h"
 #include "sdk/engine_to_android_message_centre.h"
+#include "sdk/sdk_callback_listener.h"
+#include "sdk/sdk_manager.h"
 #include "sdk/system_info_manager.h"
 
 namespace sdk {
@@ -16,7 +18,9 @@ void RegisterSdk() {
       .Method("CloseAD", &EngineToAndroidMessageCentre::CloseAD, {"type"})
       .Method("PhysicalReturn", &EngineToAndroidMessageCentre::PhysicalReturn, {"type"});
   registry.Register<ClipboardTest>().Method("Copy", &ClipboardTest::Copy).Method("Paste", &ClipboardTest::Paste);
+  registry.Register<SDKCallBackListener>().Method("OnSDKCallBack", &SDKCallBackListener::OnSDKCallBack, {"text"});
   core::ApplicationManager::Slots().ad_manager_init = &ADManager::Init;
+  core::ApplicationManager::Slots().sdk_manager_init = &SDKManager::Init;
   engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "SystemInfoManager.Init", &SystemInfoManager::Init);
 }
 

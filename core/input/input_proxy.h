@@ -56,8 +56,10 @@ class InputOperationEventProxy : public IInputProxyBase {
 
   template <class T>
   static T& LoadEventCreater() {
-    for (const auto& c : s_creates)
-      if (typeid(*c) == typeid(T)) throw engine::Exception(std::string(engine::TypeOf<T>().name) + " Creater has Exits!");
+    for (const auto& c : s_creates) {
+      const auto& creater = *c;
+      if (typeid(creater) == typeid(T)) throw engine::Exception(std::string(engine::TypeOf<T>().name) + " Creater has Exits!");
+    }
     auto made = std::make_unique<T>();
     T& ref = *made;
     s_creates.push_back(std::move(made));

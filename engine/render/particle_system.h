@@ -46,6 +46,10 @@ class ParticleSystem : public Component {
   float rateOverTime = 10;  // particles a second while playing and emitting
   bool emissionEnabled = true;
   std::int32_t maxParticles = 1000;
+  // How a renderer shows the particles: squares `startSize` world units wide, in `startColor`, fading out
+  // over their life.
+  float startSize = 0.6f;
+  Color startColor{1, 0.7f, 0.3f, 1};
 
   void Play(bool withChildren = true);
   void Stop(bool withChildren = true);
@@ -69,7 +73,8 @@ class ParticleSystem : public Component {
   void Simulate(float seconds);
 
   BOOST_DESCRIBE_CLASS(ParticleSystem, (Component),
-                       (duration, loop, playOnAwake, startLifetime, rateOverTime, emissionEnabled, maxParticles),
+                       (duration, loop, playOnAwake, startLifetime, rateOverTime, emissionEnabled, maxParticles,
+                        startSize, startColor),
                        (), ())
 
  protected:

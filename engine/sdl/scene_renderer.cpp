@@ -81,7 +81,8 @@ void SceneRenderer::CollectEffects(const SceneObject& object, const Camera& came
       for (std::size_t i = 0; i < list.size(); ++i) {
         const float left = std::clamp(list[i].remaining / life, 0.0f, 1.0f);
         const Vector3 at = list[i].position + Drift(i, (1 - left) * life);
-        AppendBillboard(at, 0.6f, right, up, Color{1, 0.7f, 0.3f, left}, effects_);
+        const Color c = particles->startColor;
+        AppendBillboard(at, particles->startSize, right, up, Color{c.r, c.g, c.b, c.a * left}, effects_);
       }
     }
   }

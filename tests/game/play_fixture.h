@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app/application_status_manager.h"
+#include "core/util/random_service.h"
 #include "engine/render/camera.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -50,11 +51,13 @@ class PlayFixture : public GameFixture {
     game::CameraShakerManager::ResetForTests();
     platform::Handheld::ResetForTests();
     engine::Random::InitState(7);
+    core::RandomService::ResetForTests();
   }
   ~PlayFixture() override {
     world.reset();
     game::CameraShakerManager::ResetForTests();
     engine::Input::Reset();
+    core::RandomService::ResetForTests();
   }
 
   // The rig at its play position in the given status, after two frames: the rig starts (and spawns the planet)

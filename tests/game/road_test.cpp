@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/app/application_status_manager.h"
 #include "engine/render/camera.h"
@@ -168,6 +170,69 @@ TEST_F(RoadTest, APlayersFirstStartInRelease) {
     expect-active HomeWindow/BtnStart
   )"));
   EXPECT_EQ(engine::PlayerPrefs::GetInt(AppConfigManager::KeyVibrateOpen, -1), 0);
+}
+
+// The laser in a scripted run: chosen with its button, a drag across the planet carves a groove along the way
+// the finger went, and nothing away from it moves.
+TEST_F(RoadTest, ALaserDragCarvesAGrooveAlongItsPath) {
+  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(Play(R"(
+    wait 3
+    click BtnAccept
+    until-status HomeStatus 120
+    wait 20
+    click BtnStart
+    until-status PlayStatus 5
+    wait 40
+    click PlayWindow/BtnLaser
+    wait 3
+    expect-active PlayWindow/BtnLaser/highLight
+  )")) << "failures: " << script->Failures();
+  ASSERT_NE(Planet(), nullptr);
+  auto* camera = Camera().GetComponent<engine::Camera>();
+  const engine::Vector3 centre = camera->WorldToScreenPoint(Planet()->GetPlacement().Position());
+  const engine::Vector2 from{centre.x - 300, centre.y - 120}, to{centre.x + 300, centre.y + 120};
+
+  // Where the drag's screen path meets the planet, in the planet's own space (as the vertices are).
+  std::vector<engine::Vector3> path;
+  for (int i = 0; i <= 60; ++i) {
+    const float t = static_cast<float>(i) / 60;
+    engine::RaycastHit hit;
+    const engine::Vector3 screen{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, 0};
+    ASSERT_TRUE(engine::Physics::Raycast(camera->ScreenPointToRay(screen), hit, 500));
+    path.push_back(Planet()->GetPlacement().InverseTransformPoint(hit.point));
+  }
+  auto distanceToPath = [&](engine::Vector3 p, std::size_t first, std::size_t last) {
+    float best = 1e9f;
+    for (std::size_t i = first; i <= last; ++i) best = std::min(best, (p - path[i]).Magnitude());
+    return best;
+  };
+
+  const auto vibrations = platform::Handheld::VibrationCount();
+  auto px = [](float v) { return std::to_string(static_cast<int>(v)); };
+  ASSERT_TRUE(Play("drag 0 " + px(from.x) + " " + px(from.y) + " " + px(to.x) + " " + px(to.y) + " 40\nwait 60\n"));
+  EXPECT_GT(platform::Handheld::VibrationCount(), vibrations);  // the press
+  EXPECT_TRUE(Camera().GetComponent<game::CameraShaker>()->ShakeInstances().empty());  // gone with the lift
+
+  const auto& original = Deformer().OriginalVertices();
+  const auto& displaced = Deformer().DisplacedVertices();
+  // Along the way: every stretch of the path's middle has a vertex beside it pushed in.
+  for (std::size_t i = 6; i <= 54; i += 6) {
+    float deepest = 0;
+    for (std::size_t v = 0; v < original.size(); ++v)
+      if ((original[v] - path[i]).Magnitude() < 1.6f) deepest = std::max(deepest, (displaced[v] - original[v]).Magnitude());
+    EXPECT_GT(deepest, 0.1f) << "no groove near path point " << i;
+  }
+  // Away from it: nothing moved at all.
+  float away = 0;
+  int far = 0;
+  for (std::size_t v = 0; v < original.size(); ++v)
+    if (distanceToPath(original[v], 0, path.size() - 1) > 4) {
+      ++far;
+      away = std::max(away, (displaced[v] - original[v]).Magnitude());
+    }
+  EXPECT_GT(far, 1000);
+  EXPECT_EQ(away, 0);
 }
 
 }  // namespace

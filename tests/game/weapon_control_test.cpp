@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/events/event_keys.h"
+#include "core/util/random_service.h"
 #include "game/app_config_manager.h"
 #include "game/projectiles.h"
 #include "game/weapon_controls.h"
@@ -93,6 +95,31 @@ TEST_F(WeaponControlTest, SpawnPlacesFollowTheLineFromThePlanetThroughTheCamera)
     const Vector3 d = s->GetPlacement().Position() - (c + n * 3);
     EXPECT_LE(std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}), 2 + 1e-4f);
   }
+}
+
+// The play's numbers come from the replayable random service: a recorded list places a stone exactly, and a
+// shake starts its walk where the list says.
+TEST_F(WeaponControlTest, ReplayedNumbersPlaceTheStoneAndStartTheShake) {
+  BuildRig();
+  const Vector3 c = camObject->GetPlacement().Position();
+  const Vector3 n = (c - Planet()->GetPlacement().Position()).Normalized();
+  std::vector<int> drawn;
+  core::RandomService::OnRandomCreat().Add([&](int r) { drawn.push_back(r); });
+  auto stone = std::make_shared<game::WeaponControlFallStone>();
+  stone->Attack(*camObject, FacingPoint(), *Planet());
+  EXPECT_EQ(drawn.size(), 3u);  // x, y and z of the scatter, recorded as they were drawn
+
+  core::RandomService::SetRandomList(std::make_shared<core::RandomList>(core::RandomList{10000, 0, 5000, 42}));
+  auto replayed = std::make_shared<game::WeaponControlFallStone>();
+  replayed->Attack(*camObject, FacingPoint(), *Planet());
+  const auto stones = Launched("FallingStone");
+  ASSERT_EQ(stones.size(), 2u);
+  const Vector3 d = stones[1]->GetPlacement().Position() - (c + n * 3);
+  EXPECT_NEAR(d.x, 2, 1e-4f);
+  EXPECT_NEAR(d.y, -2, 1e-4f);
+  EXPECT_NEAR(d.z, 0, 1e-4f);
+  EXPECT_EQ(shaker->StartShake(0.4f, 2, 1)->Tick(), 42);
+  EXPECT_EQ(core::RandomService::GetRandomListCount(), 0);
 }
 
 TEST_F(WeaponControlTest, AShowerThrowsSixStonesHalfASecondApartEvenAfterASwitch) {

@@ -170,6 +170,58 @@ TEST_F(WindowTest, PlayWindowOverThePlanetAndTheTapStrikesIt) {
   EXPECT_FALSE(far(at(ready, 90, 1000), at(struck, 90, 1000)));
 }
 
+// The laser held on the planet: its beam runs from the fire point at the lower right (camera space (5, -3.5, 8),
+// on screen about (1545, 131)) to the finger in the middle of the screen, with the end effect's glow there.
+TEST_F(WindowTest, TheLaserBeamRunsFromTheFirePointToTheFinger) {
+  auto play = [&](const std::string& script, const std::string& name) {
+    const auto data = dir.Path() / ("data-" + name);
+    std::filesystem::create_directories(data / "persistent");
+    std::ofstream(data / "persistent" / "PlayerPrefs.json") << R"({"AppMode": {"t": "s", "v": "Release"}})";
+    const std::string shot = (dir.Path() / (name + ".png")).string();
+    const std::string command = std::string("'") + PLANET_BINARY + "' --window 960x540 --frames 400 --data-root '" +
+                                data.string() + "' --screenshot '" + shot + "' --input '" + FIXTURE_DIR + "/" +
+                                script + "' > '" + (dir.Path() / "log.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+    return Load(shot);
+  };
+  const RgbaImage ready = play("play_ready.input", "ready");
+  const RgbaImage held = play("play_laser.input", "laser");
+  ASSERT_EQ(ready.width, 960);
+  ASSERT_EQ(held.width, 960);
+  // Red or its warm white core: the beam's colours, which neither the blue planet, the background nor the
+  // buttons have.
+  auto beamy = [](Rgb p) { return p.r > 180 && (p.r > p.b + 60 || p.g > 200); };
+  // Anywhere within a few pixels across the line at a point (the beam is thin where it meets the planet); the
+  // line runs from the lower right up to the left, so across it is up and to the right in the picture.
+  auto beamNear = [&](const RgbaImage& image, float sx, float sy) {
+    for (int d = -4; d <= 4; ++d) {
+      const int x = static_cast<int>(sx / 2) + d, y = static_cast<int>((1080 - sy) / 2) - d;
+      if (x >= 0 && x < image.width && y >= 0 && y < image.height && beamy(At(image, x, y))) return true;
+    }
+    return false;
+  };
+  const float fx = 1545, fy = 131, tx = 960, ty = 540;
+  int onBeam = 0, before = 0;
+  for (int i = 0; i < 20; ++i) {
+    const float t = 0.15f + 0.7f * static_cast<float>(i) / 19;
+    onBeam += beamNear(held, fx + (tx - fx) * t, fy + (ty - fy) * t) ? 1 : 0;
+    before += beamNear(ready, fx + (tx - fx) * t, fy + (ty - fy) * t) ? 1 : 0;
+  }
+  EXPECT_GE(onBeam, 18);
+  EXPECT_EQ(before, 0);
+  // The end effect glows at the finger; away from the beam the picture is as before.
+  int glow = 0;
+  for (int sy = 520; sy < 560; sy += 2)
+    for (int sx = 940; sx < 980; sx += 2) {
+      const Rgb p = AtScreen(held, sx, sy);
+      glow += p.r > 200 && p.g > 150 ? 1 : 0;
+    }
+  EXPECT_GT(glow, 10);
+  const Rgb far = AtScreen(held, 960, 800), was = AtScreen(ready, 960, 800);
+  EXPECT_TRUE(Near(far, was)) << far.r << " " << far.g << " " << far.b;
+}
+
 TEST_F(WindowTest, PlanetIsDrawnLitWithItsMarker) {
   const std::string shot = (dir.Path() / "planet.png").string();
   ASSERT_EQ(RunGame(std::string("--frames 2 --scene PlanetCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0)
