@@ -50,6 +50,8 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   engine::Vector3* v = velocities.data();
   bool any = false;
   for (std::size_t i = 0; i < n; ++i) {
+    // A vertex at rest stays where it is (most of a planet is at rest: the struck regions lie in runs).
+    if ((v[i].x == 0) & (v[i].y == 0) & (v[i].z == 0)) continue;
     v[i] = FlushTiny(v[i] * k, tiny);
     const engine::Vector3 step = v[i] * dt;
     const engine::Vector3 before = x[i];

@@ -253,12 +253,19 @@ void Mesh::RecalculateNormals() {
   face_normals_index_version_ = index_version_;
 }
 
-// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order.
-Vector3 Mesh::FaceNormalSum(std::int32_t vertex) const {
+// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order. A face's normal
+// is computed once per move (faces_seen_ marks the ones done in this call).
+Vector3 Mesh::FaceNormalSum(std::int32_t vertex) {
   Vector3 sum{};
   const auto i = static_cast<std::size_t>(vertex);
-  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k)
-    sum += FaceNormal(vertices_.data(), rows_.triangles.data() + 3 * static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]));
+  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
+    const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
+    if (faces_seen_[f] != stamp_) {
+      faces_seen_[f] = stamp_;
+      face_normals_[f] = FaceNormal(vertices_.data(), rows_.triangles.data() + 3 * f);
+    }
+    sum += face_normals_[f];
+  }
   return sum;
 }
 
@@ -273,9 +280,15 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     return;
   }
   BuildFaceRows();
+  const std::size_t faces = rows_.triangles.size() / 3;
   if (seen_.size() != vertices_.size()) seen_.assign(vertices_.size(), 0);
+  if (faces_seen_.size() != faces) {
+    faces_seen_.assign(faces, 0);
+    face_normals_.resize(faces);
+  }
   if (++stamp_ == 0) {  // the stamp wrapped: old marks could match again
     std::fill(seen_.begin(), seen_.end(), 0);
+    std::fill(faces_seen_.begin(), faces_seen_.end(), 0);
     stamp_ = 1;
   }
   // Positions, and the bounds: grown by the new places, or made again when a moved vertex stood on them.

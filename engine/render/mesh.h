@@ -144,9 +144,11 @@ class Mesh final : public Object {
     std::vector<std::int32_t> triangles;  // three vertices a triangle, in visiting order
   };
   void BuildFaceRows();
-  Vector3 FaceNormalSum(std::int32_t vertex) const;
+  Vector3 FaceNormalSum(std::int32_t vertex);
   FaceRows rows_;
-  std::vector<std::uint32_t> seen_;  // a stamp per vertex: marked in this call when equal to stamp_
+  std::vector<std::uint32_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
+  std::vector<std::uint32_t> faces_seen_;  // the same per face, with its normal in face_normals_
+  std::vector<Vector3> face_normals_;
   std::uint32_t stamp_ = 0;
   std::vector<std::int32_t> around_;  // the vertices whose normals a move recomputes
   // The versions right after the normals were last computed from the faces: equal to the current ones while
