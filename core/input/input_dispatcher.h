@@ -88,12 +88,13 @@ class InputDispatcher final : public IInputDispatcher {
     // listener that resets the event or dispatches another one cannot change what the later steps are told.
     // (The number's text never changes, so it is looked up only where a step needs it.)
     const InputKeyTable::Id id = inputEvent.EventKeyId();
-    if (auto* listeners = ListenersOf(id); listeners && !listeners->Empty()) {
+    if (auto* listeners = ListenersOf(id)) {
       // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile
-      // (the handles sit in a deque: adding keys never moves the one being raised).
+      // (the handles sit in a deque: adding keys never moves the one being raised). An empty chain raises
+      // nothing, so it is not tested first.
       RaiseGuarded(*listeners, inputEvent, id);
     }
-    if (!OnEventDispatch.Empty()) RaiseGuarded(OnEventDispatch, inputEvent, id);
+    RaiseGuarded(OnEventDispatch, inputEvent, id);
     if (!m_OnAllEventDispatch.Empty()) AllEventDispatch(InputKeyTable::Text(id), inputEvent);
   }
 
