@@ -26,12 +26,12 @@ void MenuWindow::OnOpen() {
 
 void MenuWindow::ShowAudio() {
   SetActive("ImageAudioClose", !AppConfigManager::isSoundOpen);
-  SetText("TextAudio", std::string(AppConfigManager::isSoundOpen ? "声音打开" : "声音关闭"));
+  SetTextByLanguage("TextAudio", AppConfigManager::isSoundOpen ? "SoundOn" : "SoundOff");
 }
 
 void MenuWindow::ShowVibrate() {
   SetActive("ImageVibrateClose", !AppConfigManager::isVibrateOpen);
-  SetText("TextVibrate", std::string(AppConfigManager::isVibrateOpen ? "震动打开" : "震动关闭"));
+  SetTextByLanguage("TextVibrate", AppConfigManager::isVibrateOpen ? "VibrateOn" : "VibrateOff");
 }
 
 void MenuWindow::BtnBackClick(core::InputUIOnClickEvent&) {

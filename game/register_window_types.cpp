@@ -1,6 +1,7 @@
 #include "game/register_window_types.h"
 
 #include "audio/sound_switch.h"
+#include "core/net/http_time_manager.h"
 #include "engine/input/input.h"
 #include "engine/reflect/type_registry.h"
 #include "game/app_config_manager.h"
@@ -23,6 +24,12 @@ void RegisterWindowTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   RegisterGameDataTypes();
   registry.Register<AppConfigManager>();
+  // A new day by web time refills the daily draws.
+  core::HTTPTimeManager::Slots().refresh_draw_lottery_times = [] {
+    AppConfigManager::SetRemainFreeDrawLotteryTimes(2);
+    AppConfigManager::SetRemainCoinDrawLotteryTimes(10);
+    AppConfigManager::SetRemainADsDrawLotteryTimes(8);
+  };
   registry.Register<GLReadConfig>();
   registry.Register<GLUserConfigManager>();
   RegisterGameStatuses();

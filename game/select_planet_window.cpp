@@ -1,5 +1,7 @@
 #include "game/select_planet_window.h"
 
+#include <boost/describe/enum_to_string.hpp>
+
 #include "core/app/application_status_manager.h"
 #include "engine/ui/ui_graphic.h"
 #include "game/app_config_manager.h"
@@ -7,6 +9,7 @@
 #include "game/game_window.h"
 #include "game/planet_paging.h"
 #include "ui/anim_system.h"
+#include "ui/language_manager.h"
 
 namespace game {
 
@@ -22,7 +25,14 @@ void SelectPlanetWindow::OnOpen() {
 void SelectPlanetWindow::ShowPlanet() {
   // A planet without a data row shows an empty name rather than failing the window.
   auto data = AppConfigManager::GetPlanetData(mCurSelectPlanet);
-  SetText("TextPlanetName", data ? std::optional<std::string>(data->PlanetName) : std::nullopt);
+  std::optional<std::string> name;
+  if (data) {
+    // The name in the current language; the data's own name where the tables have none.
+    name = ui::LanguageManager::GetContentByKey("Planet/" + std::string(boost::describe::enum_to_string(
+                                                               data->CurPlanetType, "")));
+    if (!name || name->empty()) name = data->PlanetName;
+  }
+  SetText("TextPlanetName", name);
   auto texture = data ? AppConfigManager::GetPlanetTex(mCurSelectPlanet) : nullptr;
   GetRawImage("RawImagePlanet").texture = texture ? texture->Name() : std::string();
 }

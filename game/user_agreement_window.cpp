@@ -11,6 +11,7 @@
 #include "game/game_window.h"
 #include "sdk/ad_manager.h"
 #include "sdk/engine_to_android_message_centre.h"
+#include "ui/language_manager.h"
 
 namespace game {
 
@@ -35,7 +36,9 @@ void UserAgreementWindow::BtnAcceptClick(core::InputUIOnClickEvent&) {
 
 void UserAgreementWindow::BtnRefuseClick(core::InputUIOnClickEvent&) {
   if (core::ApplicationManager::AppMode() == core::AppMode::Release) {
-    core::GlobalEvent::DispatchEvent(core::EnumUIMsg::ShowTips, "需同意隐私政策&用户协议才能使用本软件");
+    std::string tip = ui::LanguageManager::GetContentByKey("default/TipsNeedAgree").value_or(std::string());
+    if (tip.empty()) tip = "需同意隐私政策&用户协议才能使用本软件";  // without language tables
+    core::GlobalEvent::DispatchEvent(core::EnumUIMsg::ShowTips, tip);
     return;
   }
   SetActive("PanelUserAgreement", false);

@@ -13,16 +13,6 @@
 namespace peernet::crypto {
 namespace {
 
-// The RC4 cipher fetched once from the legacy provider and kept until exit; null when that provider is missing.
-const EVP_CIPHER* Rc4() {
-  static EVP_CIPHER* const rc4 = [] {
-    EVP_CIPHER* cipher = platform::UseOpenSsl() ? EVP_CIPHER_fetch(nullptr, "RC4", nullptr) : nullptr;
-    ERR_clear_error();
-    return cipher;
-  }();
-  return rc4;
-}
-
 struct CtxFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -69,21 +59,6 @@ int Base64Value(char c) {
 }
 
 }  // namespace
-
-Bytes Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data) {
-  if (key.empty() || key.size() > 256) throw std::invalid_argument("RC4 key must be 1 to 256 bytes");
-  if (data.size() > static_cast<std::size_t>(INT32_MAX)) throw std::invalid_argument("RC4 input too long");
-  const EVP_CIPHER* rc4 = Rc4();
-  if (rc4 == nullptr) throw std::runtime_error("RC4 is not available: OpenSSL's legacy provider did not load");
-  if (data.empty()) return {};
-  CipherCtx ctx = NewCtx();
-  if (EVP_CipherInit_ex2(ctx.get(), rc4, nullptr, nullptr, 1, nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_key_length(ctx.get(), static_cast<int>(key.size())) != 1 ||
-      EVP_CipherInit_ex2(ctx.get(), nullptr, key.data(), nullptr, 1, nullptr) != 1) {
-    throw std::runtime_error(platform::OpenSslErrorText("RC4 init"));
-  }
-  return RunCipher(ctx.get(), data, 0, "RC4");
-}
 
 Bytes Aes256CbcEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                        std::span<const std::uint8_t> plain) {

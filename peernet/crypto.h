@@ -1,8 +1,8 @@
 #pragma once
-// The cryptographic primitives the stack takes from OpenSSL 3 libcrypto, behind one small interface.
-// RC4 lives in OpenSSL's legacy provider; it is loaded once, with the default provider beside it, the
-// first time any primitive here is used. Every failure throws std::runtime_error (or
-// std::invalid_argument for bad arguments); nothing returns a partial result.
+// The cryptographic primitives of the stack behind one small interface: RC4 is our own (rc4.cpp; OpenSSL 3
+// keeps it in a legacy provider that some systems lack, and peer traffic must not depend on it), the rest
+// comes from OpenSSL 3 libcrypto. Every failure throws std::runtime_error (or std::invalid_argument for bad
+// arguments); nothing returns a partial result.
 
 #include <array>
 #include <cstdint>
@@ -15,8 +15,9 @@ namespace peernet::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Standard RC4 with a key of 1 to 256 bytes; no keystream bytes are dropped. Encryption and decryption
-// are the same operation.
+// Standard RC4 with a key of one byte or more (the key schedule cycles through the first 256 bytes, so
+// longer keys act as their first 256); no keystream bytes are dropped. Encryption and decryption are
+// the same operation.
 Bytes Rc4(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
 
 // AES-256-CBC with PKCS#7 padding. `key` is 32 bytes, `iv` 16.

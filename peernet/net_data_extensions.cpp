@@ -32,7 +32,11 @@ void Put(NetDataWriter& writer, const engine::Color& value) {
   writer.Put(ColorByte(value.a));
 }
 
-void Put(NetDataWriter& writer, const engine::Quaternion& value) { Put(writer, value.EulerAngles()); }
+void Put(NetDataWriter& writer, const engine::Quaternion& value) {
+  // Adding +0 turns a -0 angle (asin of -0 when the forward axis stays level) into +0.
+  const engine::Vector3 e = value.EulerAngles();
+  Put(writer, engine::Vector3{e.x + 0.0f, e.y + 0.0f, e.z + 0.0f});
+}
 
 void Put(NetDataWriter& writer, const engine::Vector2& value) {
   writer.Put(value.x);

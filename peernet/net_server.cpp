@@ -46,7 +46,9 @@ void NetServer::Start(int port) {
   RegisterLoginService();
   RegisterDiscoveryTypes();
 
-  auto transport = std::make_shared<ThreadedTcpTransport>(true);
+  platform::TcpSettings tcp;
+  tcp.MaxConnections = settings.maxConnections;
+  auto transport = std::make_shared<ThreadedTcpTransport>(true, tcp);
   transport->SetBindAddress(settings.bindAddress);
   auto serializer = std::make_shared<NetCustomSerializer>();
   auto dispatcher = std::make_shared<MessageDispatcher>(true);
@@ -55,7 +57,7 @@ void NetServer::Start(int port) {
   configuration->AddMsgSerializer(serializer).AddMessageHander(dispatcher);
   if (settings.compressAndEncrypt) configuration->SetMsgCompress("gzip").EnableEncryption();
   if (!settings.useMultithreading) configuration->DisableMultithreading();
-  configuration->SetIdleTimeout(settings.idleTimeoutMs);
+  configuration->SetIdleTimeout(settings.idleTimeoutMs).SetLoginTimeout(settings.loginTimeoutMs);
 
   NetDebug::UseEngineLog();
   s.netManager = std::make_unique<NetworkServerManager>(configuration);

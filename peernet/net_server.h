@@ -4,7 +4,8 @@
 // listens; Update pumps the network and the services once per frame on the main thread.
 //
 // Settings (take effect at the next Start): gzip and RC4 can be left off (a peer must then speak plain
-// packets); the bind address ("" is every local address); the idle time-out for silent peers.
+// packets); the bind address ("" is every local address); the idle time-out for silent peers; the
+// time a peer has to log in; the number of connections open at once.
 
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ struct NetServerSettings {
   bool compressAndEncrypt = true;
   std::string bindAddress;
   int idleTimeoutMs = 30000;
+  int loginTimeoutMs = 10000;  // a peer that has not logged in by then is dropped; 0: never
+  int maxConnections = 1024;   // connections beyond it are refused with a log line; 0: no limit
   bool useMultithreading = true;
 };
 

@@ -97,7 +97,8 @@ void NetworkCommon::LoopDealwithReceiveData() {
           session = std::make_shared<Session>(event.connectionId);
           session->SetUseStatistics(configuration_->UseStatistics());
           if (session->UseStatistics()) session->SetConnectTimeInStatistic();
-          sessions_[event.connectionId] = SessionEntry{session, std::chrono::steady_clock::now()};
+          const auto now = std::chrono::steady_clock::now();
+          sessions_[event.connectionId] = SessionEntry{session, now, now};
           for (const auto& plugin : plugins) plugin->PeerConnectedEvent(session);
           event.session = session;
           AddNetEvent(std::move(event));
@@ -133,13 +134,28 @@ void NetworkCommon::LoopDealwithReceiveData() {
 
 void NetworkCommon::DropSilentSessions() {
   const std::chrono::milliseconds idleTimeout(idleTimeoutMs_.load());
-  if (idleTimeout.count() <= 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastSweep_ < std::chrono::milliseconds(250)) return;
+  std::chrono::milliseconds loginDeadline{0};
+  std::function<bool(const SessionPtr&)> loggedIn;
+  {
+    std::lock_guard lock(login_lock_);
+    loginDeadline = std::chrono::milliseconds(loginDeadlineMs_);
+    if (loginDeadline.count() > 0) loggedIn = loggedIn_;
+  }
+  const bool checkLogin = loginDeadline.count() > 0 && loggedIn;
+  if (idleTimeout.count() <= 0 && !checkLogin) return;
   lastSweep_ = now;
   auto* transport = Transport();
   for (auto& [id, entry] : sessions_) {
-    if (now - entry.lastHeard < idleTimeout) continue;
+    // Keep-alive frames keep a peer from looking silent, never from having to log in.
+    if (checkLogin && !entry.dropAsked && now - entry.connectedAt >= loginDeadline && !loggedIn(entry.session)) {
+      NetDebug::LogWarning("Drop connection that did not log in in time:" + entry.session->ToString());
+      entry.dropAsked = true;  // asked once, until the transport reports the disconnect
+      if (transport) transport->Disconnect(id, EDisconnectReason::Timeout);
+      continue;
+    }
+    if (idleTimeout.count() <= 0 || now - entry.lastHeard < idleTimeout) continue;
     NetDebug::LogWarning("Drop silent connection:" + entry.session->ToString());
     entry.lastHeard = now;  // asked once per time-out, until the transport reports the disconnect
     if (transport) transport->Disconnect(id, EDisconnectReason::Timeout);

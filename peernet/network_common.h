@@ -12,6 +12,7 @@
 // the configuration (and with it the transport) is released.
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -86,11 +87,20 @@ class NetworkCommon : public INetworkHost {
   void SetAddress(std::string address, int port);
   // Silent connections are dropped after this long (0: never). Used on the receive step only.
   void SetIdleTimeout(std::chrono::milliseconds timeout) { idleTimeoutMs_ = timeout.count(); }
+  // Connections for which `loggedIn` is still false this long after they connected are dropped
+  // (0: never), whatever else they send.
+  void SetLoginDeadline(std::chrono::milliseconds deadline, std::function<bool(const SessionPtr&)> loggedIn) {
+    std::lock_guard lock(login_lock_);
+    loginDeadlineMs_ = deadline.count();
+    loggedIn_ = std::move(loggedIn);
+  }
 
  private:
   struct SessionEntry {
     SessionPtr session;
     std::chrono::steady_clock::time_point lastHeard;
+    std::chrono::steady_clock::time_point connectedAt;
+    bool dropAsked = false;  // the login deadline passed and the transport was asked to close it
   };
 
   void OnHandleEvent(const TransportEventData& eventData);
@@ -104,6 +114,9 @@ class NetworkCommon : public INetworkHost {
 
   std::map<std::int64_t, SessionEntry> sessions_;  // receive step only
   std::atomic<std::int64_t> idleTimeoutMs_{0};
+  std::mutex login_lock_;  // guards loginDeadlineMs_ and loggedIn_ (set while the receive thread runs)
+  std::int64_t loginDeadlineMs_ = 0;
+  std::function<bool(const SessionPtr&)> loggedIn_;
   std::chrono::steady_clock::time_point lastSweep_{};
 
   std::mutex events_lock_;  // guards netEventDatas_

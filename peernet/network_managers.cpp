@@ -3,6 +3,7 @@
 #include "peernet/auto_reconnect_plugin.h"
 #include "peernet/keep_alive_plugins.h"
 #include "peernet/net_debug.h"
+#include "peernet/player.h"
 
 namespace peernet {
 
@@ -26,7 +27,10 @@ const char* ToString(EDisconnectReason reason) {
 
 NetworkServerManager::NetworkServerManager(std::shared_ptr<ServerConfiguration> configuration)
     : NetworkCommon(configuration) {
-  if (configuration) SetIdleTimeout(std::chrono::milliseconds(configuration->IdleTimeout()));
+  if (!configuration) return;
+  SetIdleTimeout(std::chrono::milliseconds(configuration->IdleTimeout()));
+  SetLoginDeadline(std::chrono::milliseconds(configuration->LoginTimeout()),
+                   [](const SessionPtr& session) { return PlayerManager::IsLogin(session); });
 }
 
 void NetworkServerManager::OnStopEvent() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -21,10 +22,19 @@ class Player {
   const SessionPtr& session() const { return session_; }
   std::string playerID;
 
-  // One object per class, replacing an older one of the same class; null is ignored.
+  // One object per class, filed under the object's own class (also when handed over through a pointer
+  // to a base), replacing an older one of that class; null is ignored.
   template <class T>
   void AddData(std::shared_ptr<T> data) {
-    if (data) playerDataDic_[std::type_index(typeid(T))] = std::move(data);
+    if (!data) return;
+    if constexpr (std::is_polymorphic_v<T>) {
+      const std::type_index type(typeid(*data));
+      // Kept as a pointer to the whole object, so that GetData of its class casts from the right address.
+      void* whole = dynamic_cast<void*>(data.get());
+      playerDataDic_[type] = std::shared_ptr<void>(std::move(data), whole);
+    } else {
+      playerDataDic_[std::type_index(typeid(T))] = std::move(data);
+    }
   }
   template <class T>
   std::shared_ptr<T> GetData() const {

@@ -68,9 +68,17 @@ class ServerConfiguration : public NetConfiguration {
     return *this;
   }
   int IdleTimeout() const { return idleTimeoutMs_; }
+  // A connection that has not logged in this long after connecting is dropped with Timeout, even when
+  // it keeps sending keep-alive frames; 0 waits for ever.
+  ServerConfiguration& SetLoginTimeout(int milliseconds) {
+    loginTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
+    return *this;
+  }
+  int LoginTimeout() const { return loginTimeoutMs_; }
 
  private:
   int idleTimeoutMs_ = 30000;
+  int loginTimeoutMs_ = 10000;
 };
 
 }  // namespace peernet

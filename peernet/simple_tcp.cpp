@@ -1,9 +1,5 @@
 #include "peernet/simple_tcp.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +9,7 @@
 #include <stdexcept>
 
 #include "peernet/net_debug.h"
+#include "platform/tcp_socket.h"
 
 namespace peernet::tcp {
 
@@ -25,16 +22,11 @@ std::array<std::uint8_t, 4> Utils::IntToBytesBigEndian(std::int32_t value) {
 }
 
 void Utils::IntToBytesBigEndianNonAlloc(std::int32_t value, std::span<std::uint8_t> bytes) {
-  const auto v = static_cast<std::uint32_t>(value);
-  bytes[0] = static_cast<std::uint8_t>(v >> 24);
-  bytes[1] = static_cast<std::uint8_t>(v >> 16);
-  bytes[2] = static_cast<std::uint8_t>(v >> 8);
-  bytes[3] = static_cast<std::uint8_t>(v);
+  platform::tcp::PutFrameLength(static_cast<std::uint32_t>(value), bytes.first<4>().data());
 }
 
 std::int32_t Utils::BytesToIntBigEndian(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::int32_t>((std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-                                   (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]});
+  return static_cast<std::int32_t>(platform::tcp::FrameLength(bytes.first<4>().data()));
 }
 
 void DynamicBuffer::Remove(std::size_t size) {
@@ -67,16 +59,20 @@ FrameReader::Result FrameReader::ReadData(std::vector<std::uint8_t>& payload) {
 
 // ---- one connection ----
 
-class TCPSession {
+// Each of the session's threads holds the session alive while it runs, so the session is never freed
+// under one of them: whoever lets go last frees it, and when that is one of its own threads, that thread
+// is finishing and is detached rather than joined (a thread cannot join itself). Owners wait for the
+// threads with Join, which skips the thread it is called on.
+class TCPSession : public std::enable_shared_from_this<TCPSession> {
  public:
   TCPSession(Common& owner, int id, Server* server) : owner_(owner), id_(id), server_(server), reader_(owner.MaxPacketLength) {}
   ~TCPSession() {
     reader_thread_.request_stop();
     send_thread_.request_stop();
     Shutdown();
-    wake_.notify_all();
-    if (reader_thread_.joinable() && reader_thread_.get_id() != std::this_thread::get_id()) reader_thread_.join();
-    if (send_thread_.joinable() && send_thread_.get_id() != std::this_thread::get_id()) send_thread_.join();
+    Wake();
+    Release(reader_thread_);
+    Release(send_thread_);
     if (fd_ >= 0) ::close(fd_);
   }
   TCPSession(const TCPSession&) = delete;
@@ -88,7 +84,8 @@ class TCPSession {
   }
   const std::string& Address() const { return address_; }
 
-  void StartAccepted(int fd, std::string address) {
+  // False (nothing started, the socket closed) when the threads cannot be started.
+  bool StartAccepted(int fd, std::string address) {
     fd_ = fd;
     address_ = std::move(address);
     Configure();
@@ -96,24 +93,49 @@ class TCPSession {
       std::lock_guard lock(state_lock_);
       connected_ = true;
     }
-    owner_.Enqueue({id_, EventType::Connected, {}, DisconnectReason::None});
-    StartThreads();
-  }
-
-  void StartConnect(std::string ip, int port) {
-    reader_thread_ = std::jthread([this, ip = std::move(ip), port](std::stop_token stop) {
-      if (!ConnectTo(ip, port) || stop.stop_requested()) {
-        Report(DisconnectReason::ConnectionFailed);
-        return;
-      }
-      Configure();
+    try {
+      send_thread_ = std::jthread([self = shared_from_this()](std::stop_token stop) { self->SendLoop(stop); });
+      reader_thread_ = std::jthread([self = shared_from_this()](std::stop_token stop) {
+        self->owner_.Enqueue({self->id_, EventType::Connected, {}, DisconnectReason::None});
+        self->ReadLoop(stop);
+      });
+      return true;
+    } catch (const std::system_error& e) {
+      NetDebug::LogError("Server: connection from " + address_ + " refused, its threads cannot start: " + e.what());
       {
         std::lock_guard lock(state_lock_);
-        connected_ = true;
+        connected_ = false;
+        ended_ = true;
+        reported_ = true;  // nothing was announced, so nothing is reported
       }
-      owner_.Enqueue({id_, EventType::Connected, {}, DisconnectReason::None});
-      send_thread_ = std::jthread([this](std::stop_token s) { SendLoop(s); });
-      ReadLoop(stop);
+      Shutdown();
+      Wake();
+      Join();
+      return false;
+    }
+  }
+
+  // Both threads start here, on the caller's thread: the sender waits until the reader has connected.
+  void StartConnect(std::string ip, int port) {
+    send_thread_ = std::jthread([self = shared_from_this()](std::stop_token stop) { self->SendLoop(stop); });
+    reader_thread_ = std::jthread([self = shared_from_this(), ip = std::move(ip), port](std::stop_token stop) {
+      const int fd = platform::tcp::Connect(ip, port, self->owner_.SendTimeout, stop, false);
+      if (fd < 0 || stop.stop_requested()) {
+        platform::tcp::CloseFd(fd);
+        self->End();
+        self->Report(DisconnectReason::ConnectionFailed);
+        return;
+      }
+      self->fd_ = fd;
+      self->Configure();
+      {
+        std::lock_guard lock(self->state_lock_);
+        if (self->ended_) return;  // disconnected while connecting: already reported
+        self->connected_ = true;
+      }
+      self->owner_.Enqueue({self->id_, EventType::Connected, {}, DisconnectReason::None});
+      self->Wake();
+      self->ReadLoop(stop);
     });
   }
 
@@ -132,19 +154,41 @@ class TCPSession {
   void Disconnect(DisconnectReason reason) {
     {
       std::lock_guard lock(state_lock_);
-      if (!connected_) return;
+      if (ended_) return;
       connected_ = false;
+      ended_ = true;
     }
     Shutdown();
-    { std::lock_guard lock(wake_lock_); }  // the sender is either waiting or will see the flag
-    wake_.notify_all();
+    Wake();
     Report(reason);
   }
 
+  // Waits for the threads, except the one this is called on.
+  void Join() {
+    Wake();
+    for (auto* thread : {&reader_thread_, &send_thread_})
+      if (thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
+  }
+
  private:
-  void StartThreads() {
-    reader_thread_ = std::jthread([this](std::stop_token stop) { ReadLoop(stop); });
-    send_thread_ = std::jthread([this](std::stop_token stop) { SendLoop(stop); });
+  static void Release(std::jthread& thread) {
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id()) thread.detach();  // this is its last act
+    else thread.join();
+  }
+
+  void End() {
+    {
+      std::lock_guard lock(state_lock_);
+      connected_ = false;
+      ended_ = true;
+    }
+    Wake();
+  }
+
+  void Wake() {
+    { std::lock_guard lock(wake_lock_); }  // the sender is either waiting or will see the state
+    wake_.notify_all();
   }
 
   void Report(DisconnectReason reason) {
@@ -163,31 +207,8 @@ class TCPSession {
   }
 
   void Configure() {
-    const int one = owner_.NoDelay ? 1 : 0;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{owner_.SendTimeout / 1000, (owner_.SendTimeout % 1000) * 1000};
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  }
-
-  bool ConnectTo(const std::string& ip, int port) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(ip.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) return false;
-    bool ok = false;
-    for (addrinfo* a = list; a && !ok; a = a->ai_next) {
-      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) continue;
-      fd_ = fd;
-      ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-      if (!ok) {
-        fd_ = -1;
-        ::close(fd);
-      }
-    }
-    ::freeaddrinfo(list);
-    return ok;
+    platform::tcp::SetNoDelay(fd_, owner_.NoDelay);
+    platform::tcp::SetSendTimeout(fd_, owner_.SendTimeout);
   }
 
   void ReadLoop(const std::stop_token& stop) {
@@ -215,15 +236,18 @@ class TCPSession {
     Disconnect(DisconnectReason::ConnectionFailed);
   }
 
+  // Runs from the session's start: waits until connected, then writes what is queued until the end.
   void SendLoop(const std::stop_token& stop) {
     std::vector<std::vector<std::uint8_t>> batch;
     std::vector<std::uint8_t> out;
-    while (!stop.stop_requested() && Connected()) {
+    for (;;) {
       {
-        std::lock_guard lock(wake_lock_);
+        std::unique_lock lock(wake_lock_);
+        wake_.wait(lock, stop, [&] { return sendPending_ || Ended() || (Connected() && sendQueue_.Count() > 0); });
         sendPending_ = false;
       }
-      if (sendQueue_.TryDequeueNum(batch, Common::kBatch)) {
+      if (stop.stop_requested() || Ended()) break;
+      while (sendQueue_.TryDequeueNum(batch, Common::kBatch)) {
         out.clear();
         for (const auto& m : batch) {
           const auto len = Utils::IntToBytesBigEndian(static_cast<std::int32_t>(m.size()));
@@ -231,33 +255,20 @@ class TCPSession {
           out.insert(out.end(), m.begin(), m.end());
         }
         ++batches_;
-        if (!WriteAll(out)) break;
-        continue;
+        const std::span<const std::uint8_t> parts[] = {out};
+        if (!platform::tcp::WriteAll(fd_, parts, owner_.SendTimeout)) {
+          NetDebug::LogError(std::string("Send: stream.Write exception: ") + std::strerror(errno));
+          Disconnect(DisconnectReason::ConnectionFailed);
+          return;
+        }
       }
-      std::unique_lock lock(wake_lock_);
-      wake_.wait(lock, stop, [&] { return sendPending_ || !ConnectedUnlocked(); });
     }
     Disconnect(DisconnectReason::ConnectionFailed);
   }
 
-  bool ConnectedUnlocked() const {
+  bool Ended() const {
     std::lock_guard lock(state_lock_);
-    return connected_;
-  }
-
-  bool WriteAll(std::span<const std::uint8_t> bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t r = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (r > 0) {
-        sent += static_cast<std::size_t>(r);
-        continue;
-      }
-      if (r < 0 && errno == EINTR) continue;
-      NetDebug::LogError(std::string("Send: stream.Write exception: ") + std::strerror(errno));
-      return false;
-    }
-    return true;
+    return ended_;
   }
 
  public:
@@ -270,8 +281,9 @@ class TCPSession {
   std::atomic<int> fd_{-1};
   std::string address_;
   FrameReader reader_;
-  mutable std::mutex state_lock_;  // guards connected_ and reported_
+  mutable std::mutex state_lock_;  // guards connected_, ended_ and reported_
   bool connected_ = false;
+  bool ended_ = false;  // disconnected, or the connect failed: the sender stops
   bool reported_ = false;
   tcp::SafeQueue<std::vector<std::uint8_t>> sendQueue_;
   std::mutex wake_lock_;  // guards sendPending_
@@ -291,7 +303,11 @@ bool Client::Connected() const {
 void Client::Connect(const std::string& ip, int port) {
   std::lock_guard lock(session_lock_);
   if (session_ && session_->Connected()) return;
-  session_.reset();  // joins the old connection's threads
+  if (session_) {
+    session_->Disconnect(DisconnectReason::ConnectionFailed);
+    session_->Join();
+    session_.reset();
+  }
   receiveQueue_.Clear();
   session_ = std::make_shared<TCPSession>(*this, 0, nullptr);
   session_->StartConnect(ip, port);
@@ -308,7 +324,9 @@ void Client::Disconnect() {
     std::lock_guard lock(session_lock_);
     session = std::move(session_);
   }
-  if (session) session->Disconnect(DisconnectReason::DisconnectPeerCalled);
+  if (!session) return;
+  session->Disconnect(DisconnectReason::DisconnectPeerCalled);
+  session->Join();  // called from one of the session's own threads (a log hook), that one ends by itself
 }
 
 // ---- server ----
@@ -323,40 +341,12 @@ bool Server::Start(int port, const std::string& bindAddress) {
   if (Active()) return false;
   receiveQueue_.Clear();
   NetDebug::Log("Server: Start port=" + std::to_string(port));
-  sockaddr_in6 a6{};
-  a6.sin6_family = AF_INET6;
-  a6.sin6_port = htons(static_cast<std::uint16_t>(port));
-  a6.sin6_addr = in6addr_any;
-  sockaddr_in a4{};
-  a4.sin_family = AF_INET;
-  a4.sin_port = htons(static_cast<std::uint16_t>(port));
-  a4.sin_addr.s_addr = htonl(INADDR_ANY);
-  bool v4 = false;
-  if (!bindAddress.empty()) {
-    if (::inet_pton(AF_INET, bindAddress.c_str(), &a4.sin_addr) == 1) v4 = true;
-    else if (::inet_pton(AF_INET6, bindAddress.c_str(), &a6.sin6_addr) != 1) return false;
-  }
-  int fd = ::socket(v4 ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 && !v4 && bindAddress.empty()) {
-    v4 = true;
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  }
-  if (fd < 0) return false;
-  const int one = 1, zero = 0;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (!v4) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-  const bool bound = v4 ? ::bind(fd, reinterpret_cast<sockaddr*>(&a4), sizeof a4) == 0
-                        : ::bind(fd, reinterpret_cast<sockaddr*>(&a6), sizeof a6) == 0;
-  if (!bound || ::listen(fd, SOMAXCONN) != 0) {
+  const int fd = platform::tcp::OpenListener(port, bindAddress, false);
+  if (fd < 0) {
     NetDebug::LogError("Server Exception: " + std::string(std::strerror(errno)));
-    ::close(fd);
     return false;
   }
-  sockaddr_storage local{};
-  socklen_t len = sizeof local;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
-  localPort_ = ntohs(local.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&local)->sin_port
-                                                : reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+  localPort_ = platform::tcp::BoundPort(fd);
   listenFd_ = fd;
   NetDebug::Log("Server: listening port=" + std::to_string(localPort_.load()));
   listenerThread_ = std::jthread([this, fd](std::stop_token stop) {
@@ -368,27 +358,28 @@ bool Server::Start(int port, const std::string& bindAddress) {
         std::vector<std::shared_ptr<TCPSession>> done;
         std::lock_guard lock(clients_lock_);
         done.swap(finished_);
-      }  // ended sessions are joined here, off the lock's path for their own threads
+      }  // ended sessions are let go here; their threads hold them until they are through
       if (client < 0) {
         if (stop.stop_requested() || errno == EINVAL || errno == EBADF) break;
         continue;
       }
-      char host[NI_MAXHOST] = {};
-      ::getnameinfo(reinterpret_cast<sockaddr*>(&from), fromLen, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
-      int id = 0;
+      const std::string host = platform::tcp::AddressText(from, fromLen, false);
       try {
-        id = NextConnectionId();
+        const int id = NextConnectionId();
+        auto session = std::make_shared<TCPSession>(*this, id, this);
+        {
+          std::lock_guard lock(clients_lock_);
+          clients_[id] = session;
+        }
+        if (!session->StartAccepted(client, host)) {
+          std::lock_guard lock(clients_lock_);
+          clients_.erase(id);
+        }
       } catch (const std::exception& e) {
+        // One connection the server cannot take on is refused; the listener goes on.
         NetDebug::LogError(std::string("Server Exception: ") + e.what());
         ::close(client);
-        continue;
       }
-      auto session = std::make_shared<TCPSession>(*this, id, this);
-      {
-        std::lock_guard lock(clients_lock_);
-        clients_[id] = session;
-      }
-      session->StartAccepted(client, host);
     }
     NetDebug::Log("Server Thread stopped. That's okay. ");
   });
@@ -449,7 +440,8 @@ void Server::Stop() {
     for (auto& s : finished_) all.push_back(std::move(s));
     finished_.clear();
   }
-  all.clear();  // joins every session's threads
+  for (auto& s : all) s->Join();
+  all.clear();
   counter_ = 0;
   localPort_ = 0;
 }

@@ -41,13 +41,17 @@ bool ThreadedTcpTransport::Connect(std::string_view address, int port) {
 bool ThreadedTcpTransport::Receive(TransportEventData& eventData) {
   eventData = TransportEventData{};
   platform::TcpEvent event;
-  bool got = false;
   {
     std::lock_guard lock(objects_lock_);
-    if (server_) got = server_->GetNextMessage(event);
-    else if (client_) got = client_->GetNextMessage(event);
+    // Everything pending comes over at once; later calls are served from here without the layer's lock.
+    if (inbox_.empty()) {
+      if (server_) server_->TakeMessages(inbox_);
+      else if (client_) client_->TakeMessages(inbox_);
+    }
+    if (inbox_.empty()) return false;
+    event = std::move(inbox_.front());
+    inbox_.pop_front();
   }
-  if (!got) return false;
   eventData.connectionId = event.connectionId;
   eventData.data = std::move(event.data);
   std::lock_guard lock(info_lock_);
@@ -113,6 +117,7 @@ void ThreadedTcpTransport::Destroy() {
     std::lock_guard lock(objects_lock_);
     server = std::move(server_);
     client = std::move(client_);
+    inbox_.clear();
   }
   if (client) client->Disconnect();
   if (server) server->Stop();

@@ -7,6 +7,7 @@
 // ConnectionFailed. A send the socket layer refuses (not connected, or above 16384 bytes) reports
 // false, so the caller knows the message was not sent.
 
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,7 @@ class ThreadedTcpTransport : public INetworkTransport {
   mutable std::mutex objects_lock_;  // guards server_ and client_ against Destroy
   std::shared_ptr<platform::ThreadedTcpServer> server_;
   std::shared_ptr<platform::ThreadedTcpClient> client_;
+  std::deque<platform::TcpEvent> inbox_;  // taken from the layer, not yet received; under objects_lock_
   std::mutex info_lock_;  // guards disconnectInfo_
   EDisconnectInfo disconnectInfo_;
 };

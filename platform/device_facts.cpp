@@ -53,7 +53,10 @@ DeviceFacts ReadFacts() {
   f.operating_system = uname(&u) == 0 ? std::string("Linux ") + u.release : "Linux";
   const char* lang = std::getenv("LANG");
   std::string_view l = lang ? lang : "";
-  f.system_language = l.starts_with("zh") ? "Chinese" : "English";
+  // Taiwan and Hong Kong write traditional characters; other Chinese locales simplified ones.
+  f.system_language = l.starts_with("zh_TW") || l.starts_with("zh_HK") ? "ChineseTraditional"
+                      : l.starts_with("zh")                              ? "Chinese"
+                                                                         : "English";
   f.memory_mb = LeadingInt(FieldOf("/proc/meminfo", "MemTotal")) / 1024;
   f.processor_type = FieldOf("/proc/cpuinfo", "model name");
   f.processor_frequency_mhz = LeadingInt(FieldOf("/proc/cpuinfo", "cpu MHz"));

@@ -13,7 +13,7 @@ struct DeviceFacts {
   std::string device_name;        // the host name
   std::string device_model;       // DMI product name, else "Linux PC"
   std::string operating_system;   // "Linux <release>" from uname
-  std::string system_language;    // from LANG, "English" when unset or "C"
+  std::string system_language;    // from LANG: "Chinese" (zh_TW, zh_HK: "ChineseTraditional"), else "English"
   int memory_mb = 0;              // MemTotal
   std::string processor_type;     // "model name" of /proc/cpuinfo
   int processor_frequency_mhz = 0;

@@ -1,223 +1,158 @@
 #include "platform/threaded_tcp.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "platform/tcp_socket.h"
 
 namespace platform {
 
 // ---- one connection ----
 
+// The socket and what the loop keeps for it. Frames to send are appended to `out_` by any thread and
+// written by the loop, all that has gathered in one system call. The descriptor is closed only by the
+// loop, under the send lock, so a writer never touches a descriptor the system has handed out again.
 class TcpConnection {
  public:
-  TcpConnection(TcpCommon& owner, std::int32_t id) : owner_(owner), id_(id) {}
-  ~TcpConnection() {
-    reader_.request_stop();
-    Close();
-    if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  TcpConnection(std::int32_t id, int fd, std::string address) : id_(id), fd_(fd), address_(std::move(address)) {}
+  ~TcpConnection() { CloseSocket(); }
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
   std::int32_t Id() const { return id_; }
+  int Fd() const { return fd_; }
   bool Open() const { return open_.load(); }
   const std::string& Address() const { return address_; }
 
-  // An accepted socket: reads at once.
-  void StartAccepted(int fd, std::string address) {
-    fd_ = fd;
-    address_ = std::move(address);
-    Configure();
-    open_ = true;
-    reader_ = std::jthread([this](std::stop_token stop) {
-      owner_.Enqueue({TcpEvent::Type::Connected, id_, {}});
-      ReadLoop(stop);
-    });
-  }
-
-  // A client socket: connects on the reader thread first.
-  void StartConnect(std::string host, int port) {
-    opening_ = true;
-    reader_ = std::jthread([this, host = std::move(host), port](std::stop_token stop) {
-      if (!ConnectTo(host, port, stop)) {
-        opening_ = false;
-        Finish();
-        return;
-      }
-      Configure();
-      open_ = true;
-      opening_ = false;
-      owner_.Enqueue({TcpEvent::Type::Connected, id_, {}});
-      ReadLoop(stop);
-    });
-  }
-
-  bool Opening() const { return opening_.load(); }
-
-  bool Write(std::span<const std::uint8_t> data) {
+  enum class Queued : std::uint8_t { Closed, Queued, WakeLoop };
+  // Appends one frame. WakeLoop: the loop has nothing of this connection's to write yet and must be told.
+  // Past kMaxPending unwritten bytes the caller writes them itself, waiting up to `timeoutMs` as a
+  // blocking send would: a peer that does not read cannot make the server hold unbounded memory.
+  Queued Append(std::span<const std::uint8_t> data, int timeoutMs) {
     std::lock_guard lock(send_lock_);
-    if (!open_) return false;
-    std::vector<std::uint8_t> frame(4 + data.size());
-    const auto n = static_cast<std::uint32_t>(data.size());
-    frame[0] = static_cast<std::uint8_t>(n >> 24);
-    frame[1] = static_cast<std::uint8_t>(n >> 16);
-    frame[2] = static_cast<std::uint8_t>(n >> 8);
-    frame[3] = static_cast<std::uint8_t>(n);
-    if (!data.empty()) std::memcpy(frame.data() + 4, data.data(), data.size());
-    std::size_t sent = 0;
-    while (sent < frame.size()) {
-      const ssize_t r = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (!open_) return Queued::Closed;
+    if (out_.size() - sent_ + 4 + data.size() > kMaxPending && !WriteOutLocked(timeoutMs)) return Queued::Closed;
+    const std::size_t at = out_.size();
+    out_.resize(at + 4 + data.size());
+    tcp::PutFrameLength(static_cast<std::uint32_t>(data.size()), out_.data() + at);
+    if (!data.empty()) std::memcpy(out_.data() + at + 4, data.data(), data.size());
+    if (flushAsked_) return Queued::Queued;
+    flushAsked_ = true;
+    return Queued::WakeLoop;
+  }
+
+  enum class Flushed : std::uint8_t { Done, Blocked, Failed };
+  // The loop's write: everything gathered, without waiting. Blocked: the socket is full (the rest waits
+  // for it to drain).
+  Flushed Flush() {
+    std::lock_guard lock(send_lock_);
+    if (!open_) return Flushed::Done;
+    while (sent_ < out_.size()) {
+      const ssize_t r = ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (r > 0) {
-        sent += static_cast<std::size_t>(r);
+        sent_ += static_cast<std::size_t>(r);
         continue;
       }
       if (r < 0 && errno == EINTR) continue;
-      engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(errno));
-      Close();
-      return false;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Flushed::Blocked;
+      FailLocked();
+      return Flushed::Failed;
     }
-    return true;
+    ResetOutLocked();
+    return Flushed::Done;
   }
 
-  // Unblocks the reader; the disconnected event follows from it.
-  void Close() {
-    const int fd = fd_.load();
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  // Unblocks the loop's side; the disconnected event follows from it.
+  void Shutdown() {
+    std::lock_guard lock(send_lock_);
+    if (open_) ::shutdown(fd_, SHUT_RDWR);
   }
+
+  void CloseSocket() {
+    std::lock_guard lock(send_lock_);
+    if (!open_.exchange(false)) return;
+    tcp::CloseFd(fd_);
+  }
+
+  std::vector<std::uint8_t> rest;  // loop thread only: the bytes of an unfinished frame
+  bool watchingOut = false;        // loop thread only: waiting for the socket to take more
+  std::chrono::steady_clock::time_point blockedSince{};  // loop thread only
 
  private:
-  void Configure() {
-    const int one = owner_.Settings().NoDelay ? 1 : 0;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{};
-    tv.tv_sec = owner_.Settings().SendTimeoutMs / 1000;
-    tv.tv_usec = (owner_.Settings().SendTimeoutMs % 1000) * 1000;
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-  }
+  static constexpr std::size_t kMaxPending = 4 << 20;
 
-  bool ConnectTo(const std::string& host, int port, const std::stop_token& stop) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list); rc != 0) {
-      engine::Debug::LogWarning("TCP connect: cannot resolve " + host + ": " + ::gai_strerror(rc));
+  bool WriteOutLocked(int timeoutMs) {
+    const std::span<const std::uint8_t> parts[] = {std::span(out_).subspan(sent_)};
+    if (!tcp::WriteAll(fd_, parts, timeoutMs)) {
+      FailLocked();
       return false;
     }
-    bool connected = false;
-    for (addrinfo* a = list; a && !connected && !stop.stop_requested(); a = a->ai_next) {
-      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-      if (fd < 0) continue;
-      fd_ = fd;
-      connected = WaitConnected(fd, a, stop);
-      if (!connected) {
-        fd_ = -1;
-        ::close(fd);
-      }
-    }
-    ::freeaddrinfo(list);
-    if (connected) {
-      const int flags = ::fcntl(fd_, F_GETFL);
-      ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-      address_ = host + ":" + service;
-    } else {
-      engine::Debug::LogWarning("TCP connect to " + host + ":" + service + " failed");
-    }
-    return connected;
-  }
-
-  bool WaitConnected(int fd, const addrinfo* a, const std::stop_token& stop) {
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(owner_.Settings().ConnectTimeoutMs);
-    while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd, POLLOUT, 0};
-      const int r = ::poll(&p, 1, 50);
-      if (r < 0 && errno != EINTR) return false;
-      if (r <= 0) continue;
-      int error = 0;
-      socklen_t len = sizeof error;
-      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-      return error == 0;
-    }
-    return false;
-  }
-
-  bool ReadExact(std::uint8_t* out, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::recv(fd_, out + got, n - got, 0);
-      if (r > 0) {
-        got += static_cast<std::size_t>(r);
-        continue;
-      }
-      if (r < 0 && errno == EINTR) continue;
-      return false;  // closed, reset or shut down
-    }
+    ResetOutLocked();
+    flushAsked_ = false;
     return true;
   }
 
-  void ReadLoop(const std::stop_token& stop) {
-    std::uint8_t header[4];
-    while (!stop.stop_requested() && ReadExact(header, 4)) {
-      const std::uint32_t n = (std::uint32_t{header[0]} << 24) | (std::uint32_t{header[1]} << 16) |
-                              (std::uint32_t{header[2]} << 8) | std::uint32_t{header[3]};
-      if (n > owner_.Settings().MaxMessageSize) {
-        engine::Debug::LogWarning("TCP frame of " + std::to_string(n) + " bytes above the limit of " +
-                                  std::to_string(owner_.Settings().MaxMessageSize) + ", closing connection " +
-                                  std::to_string(id_));
-        break;
-      }
-      std::vector<std::uint8_t> payload(n);
-      if (n > 0 && !ReadExact(payload.data(), n)) break;
-      owner_.Enqueue({TcpEvent::Type::Data, id_, std::move(payload)});
-    }
-    {
-      std::lock_guard lock(send_lock_);
-      open_ = false;
-    }
-    Close();
-    Finish();
+  void ResetOutLocked() {
+    sent_ = 0;
+    out_.clear();
+    if (out_.capacity() > 64 * 1024) std::vector<std::uint8_t>().swap(out_);  // an idle connection keeps little
+    flushAsked_ = false;
   }
 
-  void Finish() {
-    owner_.Enqueue({TcpEvent::Type::Disconnected, id_, {}});
-    owner_.Finished(id_);
+  void FailLocked() {
+    engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(errno));
+    ::shutdown(fd_, SHUT_RDWR);  // the loop sees the end and closes it
   }
 
-  TcpCommon& owner_;
   const std::int32_t id_;
-  std::atomic<int> fd_{-1};
-  std::atomic<bool> open_{false};
-  std::atomic<bool> opening_{false};
-  std::string address_;
-  std::mutex send_lock_;  // one frame at a time on the socket; guards the open_ to write step
-  std::jthread reader_;
+  const int fd_;
+  const std::string address_;
+  std::atomic<bool> open_{true};
+  std::mutex send_lock_;  // guards out_, sent_, flushAsked_ and open_ against the close
+  std::vector<std::uint8_t> out_;
+  std::size_t sent_ = 0;
+  bool flushAsked_ = false;  // the loop has been told and will write out_
 };
+
+namespace {
+constexpr std::uint64_t kListenerKey = 1;  // connections are keyed by their address, never 0 or 1
+constexpr int kReadsPerWake = 4;           // then the other ready sockets get their turn
+}  // namespace
 
 // ---- shared ----
 
-TcpCommon::~TcpCommon() { CloseAll(); }
+TcpCommon::TcpCommon(TcpSettings settings)
+    : settings_(settings),
+      loop_(std::make_unique<tcp::EventLoop>()),
+      buffer_(std::make_unique<tcp::FrameBuffer>(settings.MaxMessageSize)) {}
+
+TcpCommon::~TcpCommon() {
+  std::lock_guard lock(connections_lock_);
+  connections_.clear();  // closes any socket a loop never ran for
+}
 
 bool TcpCommon::GetNextMessage(TcpEvent& event) {
-  Reap();
   std::lock_guard lock(events_lock_);
   if (events_.empty()) return false;
   event = std::move(events_.front());
   events_.pop_front();
+  return true;
+}
+
+bool TcpCommon::TakeMessages(std::deque<TcpEvent>& events) {
+  std::lock_guard lock(events_lock_);
+  if (events_.empty()) return false;
+  if (events.empty()) {
+    events.swap(events_);
+  } else {
+    for (auto& e : events_) events.push_back(std::move(e));
+    events_.clear();
+  }
   return true;
 }
 
@@ -231,17 +166,11 @@ void TcpCommon::Enqueue(TcpEvent event) {
   events_.push_back(std::move(event));
 }
 
-void TcpCommon::AddConnection(std::shared_ptr<TcpConnection> connection) {
-  std::lock_guard lock(connections_lock_);
-  connections_[connection->Id()] = std::move(connection);
-}
-
-void TcpCommon::Finished(std::int32_t connectionId) {
-  std::lock_guard lock(connections_lock_);
-  if (auto it = connections_.find(connectionId); it != connections_.end()) {
-    finished_.push_back(std::move(it->second));
-    connections_.erase(it);
-  }
+void TcpCommon::HandOver() {
+  if (pending_.empty()) return;
+  std::lock_guard lock(events_lock_);
+  for (auto& e : pending_) events_.push_back(std::move(e));
+  pending_.clear();
 }
 
 std::shared_ptr<TcpConnection> TcpCommon::Find(std::int32_t connectionId) const {
@@ -262,110 +191,203 @@ bool TcpCommon::Send(std::int32_t connectionId, std::span<const std::uint8_t> da
     return false;
   }
   auto connection = Find(connectionId);
-  if (!connection || !connection->Open()) return false;
-  return connection->Write(data);
+  if (!connection) return false;
+  switch (connection->Append(data, settings_.SendTimeoutMs)) {
+    case TcpConnection::Queued::Closed: return false;
+    case TcpConnection::Queued::Queued: return true;
+    case TcpConnection::Queued::WakeLoop: break;
+  }
+  {
+    std::lock_guard lock(flush_lock_);
+    toFlush_.push_back(std::move(connection));
+  }
+  loop_->Wake();
+  return true;
+}
+
+void TcpCommon::FlushAll() {
+  {
+    std::lock_guard lock(flush_lock_);
+    flushing_.swap(toFlush_);
+  }
+  for (auto& connection : flushing_) Flush(*connection);
+  flushing_.clear();
+  // A socket that has taken nothing for the send time-out ends its connection, as a blocking send would.
+  if (blocked_.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(blocked_, [&](const std::shared_ptr<TcpConnection>& c) {
+    if (!c->watchingOut || !c->Open()) return true;
+    if (now - c->blockedSince < std::chrono::milliseconds(settings_.SendTimeoutMs)) return false;
+    engine::Debug::LogWarning("TCP send timed out on connection " + std::to_string(c->Id()));
+    c->Shutdown();
+    return true;
+  });
+}
+
+void TcpCommon::Flush(TcpConnection& connection) {
+  if (!connection.Open()) return;  // closed by this loop: its descriptor may belong to another by now
+  const auto key = reinterpret_cast<std::uint64_t>(&connection);
+  switch (connection.Flush()) {
+    case TcpConnection::Flushed::Done:
+      if (connection.watchingOut) {
+        connection.watchingOut = false;
+        loop_->Modify(connection.Fd(), EPOLLIN | EPOLLRDHUP, key);
+      }
+      break;
+    case TcpConnection::Flushed::Blocked:
+      if (!connection.watchingOut) {
+        connection.watchingOut = true;
+        connection.blockedSince = std::chrono::steady_clock::now();
+        loop_->Modify(connection.Fd(), EPOLLIN | EPOLLRDHUP | EPOLLOUT, key);
+        if (auto shared = Find(connection.Id())) blocked_.push_back(std::move(shared));
+      }
+      break;
+    case TcpConnection::Flushed::Failed: break;  // shut down: the read side closes it
+  }
 }
 
 bool TcpCommon::Disconnect(std::int32_t connectionId) {
   auto connection = Find(connectionId);
   if (!connection) return false;
-  connection->Close();
+  connection->Shutdown();
   return true;
 }
 
-void TcpCommon::Reap() {
-  std::vector<std::shared_ptr<TcpConnection>> done;
-  {
-    std::lock_guard lock(connections_lock_);
-    done.swap(finished_);
+bool TcpCommon::Adopt(int fd, std::string address, std::int32_t id) {
+  try {
+    tcp::SetNoDelay(fd, settings_.NoDelay);
+    auto connection = std::make_shared<TcpConnection>(id, fd, std::move(address));
+    const auto key = reinterpret_cast<std::uint64_t>(connection.get());
+    {
+      std::lock_guard lock(connections_lock_);
+      connections_[id] = connection;
+    }
+    if (!loop_->Add(fd, EPOLLIN | EPOLLRDHUP, key)) {
+      const int error = errno;
+      std::lock_guard lock(connections_lock_);
+      connections_.erase(id);  // closes the socket
+      errno = error;
+      return false;
+    }
+    pending_.push_back({TcpEvent::Type::Connected, id, {}});
+    return true;
+  } catch (const std::exception&) {
+    tcp::CloseFd(fd);
+    errno = ENOMEM;
+    return false;
   }
-  // Destroying joins each reader, which has already ended or is about to.
 }
 
-void TcpCommon::CloseAll() {
+void TcpCommon::Close(TcpConnection& connection) {
+  loop_->Remove(connection.Fd());
+  connection.CloseSocket();
+  pending_.push_back({TcpEvent::Type::Disconnected, connection.Id(), {}});
+  std::lock_guard lock(connections_lock_);
+  connections_.erase(connection.Id());  // the last use of `connection` on this thread
+}
+
+void TcpCommon::ReadReady(TcpConnection& connection, std::uint32_t events) {
+  auto& buffer = *buffer_;
+  for (int i = 0; i < kReadsPerWake; ++i) {
+    const long n = buffer.ReadFrom(connection.Fd(), connection.rest);
+    if (n == 0 || n == -1) {
+      Close(connection);
+      return;
+    }
+    std::span<const std::uint8_t> payload;
+    for (;;) {
+      const auto r = buffer.Next(payload);
+      if (r == tcp::FrameBuffer::Result::NeedMore) break;
+      if (r == tcp::FrameBuffer::Result::BadLength) {
+        engine::Debug::LogWarning("TCP frame above the limit of " + std::to_string(settings_.MaxMessageSize) +
+                                  " bytes, closing connection " + std::to_string(connection.Id()));
+        Close(connection);
+        return;
+      }
+      pending_.push_back({TcpEvent::Type::Data, connection.Id(), {payload.begin(), payload.end()}});
+    }
+    buffer.KeepRest(connection.rest);
+    if (n == -2) return;
+    // A read that did not fill the buffer drained the socket: no second system call to learn that.
+    if (!(events & EPOLLIN) || static_cast<std::size_t>(n) < 16 * 1024) return;
+  }
+}
+
+void TcpCommon::AcceptAll(int listenFd) {
+  for (;;) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        engine::Debug::LogWarning(std::string("TCP accept: ") + std::strerror(errno) + "; waiting for connections to close");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the listener stays ready: do not spin
+      }
+      return;  // EAGAIN: nobody else is waiting
+    }
+    std::string text = tcp::AddressText(address, length);
+    const int open = ConnectionCount();
+    if (settings_.MaxConnections > 0 && open >= settings_.MaxConnections) {
+      engine::Debug::LogWarning("TCP connection from " + text + " refused: " + std::to_string(open) +
+                                " connections open, the limit");
+      tcp::CloseFd(fd);
+      continue;
+    }
+    if (!Adopt(fd, text, NextConnectionId()))
+      engine::Debug::LogWarning("TCP connection from " + text + " refused: " + std::strerror(errno));
+  }
+}
+
+void TcpCommon::Run(const std::stop_token& stop, int listenFd, bool untilIdle) {
+  if (listenFd >= 0 && !loop_->Add(listenFd, EPOLLIN, kListenerKey)) {
+    engine::Debug::LogError(std::string("TCP listener not watched: ") + std::strerror(errno));
+    return;
+  }
+  std::vector<tcp::EventLoop::Ready> ready;
+  HandOver();
+  while (!stop.stop_requested()) {
+    if (untilIdle && ConnectionCount() == 0) break;
+    loop_->Wait(ready, 1000);
+    FlushAll();
+    for (const auto& r : ready) {
+      if (r.key == kListenerKey) {
+        AcceptAll(listenFd);
+        continue;
+      }
+      auto& connection = *reinterpret_cast<TcpConnection*>(r.key);
+      if (r.events & EPOLLOUT) {
+        connection.blockedSince = std::chrono::steady_clock::now();  // it took some: the clock restarts
+        Flush(connection);
+      }
+      if (r.events & ~EPOLLOUT) ReadReady(connection, r.events);
+    }
+    HandOver();
+  }
+  if (listenFd >= 0) loop_->Remove(listenFd);
   std::vector<std::shared_ptr<TcpConnection>> all;
   {
     std::lock_guard lock(connections_lock_);
-    for (auto& [id, connection] : connections_) all.push_back(std::move(connection));
-    connections_.clear();
-    for (auto& connection : finished_) all.push_back(std::move(connection));
-    finished_.clear();
+    for (auto& [id, connection] : connections_) all.push_back(connection);
   }
-  for (auto& connection : all) connection->Close();
-  all.clear();  // joins every reader
+  FlushAll();  // what was sent before the stop still goes out
+  for (auto& connection : all) Close(*connection);
+  HandOver();
+  blocked_.clear();
+}
+
+void TcpCommon::StopLoop(std::jthread& thread) {
+  if (!thread.joinable()) return;
+  thread.request_stop();
+  loop_->Wake();
+  if (thread.get_id() == std::this_thread::get_id()) {
+    thread.detach();  // asked from the loop itself: it ends after this pass
+    return;
+  }
+  thread.join();
 }
 
 // ---- server ----
-
-namespace {
-
-std::string PeerText(const sockaddr_storage& address, socklen_t length) {
-  char host[NI_MAXHOST] = {};
-  char service[NI_MAXSERV] = {};
-  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
-                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-    return {};
-  return std::string(host) + ":" + service;
-}
-
-int OpenListener(int port, std::string_view bindAddress) {
-  sockaddr_storage address{};
-  socklen_t length = 0;
-  int family = AF_INET6;
-  const std::string bind(bindAddress);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-  if (bind.empty() || bind == "::") {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_addr = in6addr_any;
-    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in6);
-  } else if (::inet_pton(AF_INET, bind.c_str(), &v4->sin_addr) == 1) {
-    family = AF_INET;
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in);
-  } else if (::inet_pton(AF_INET6, bind.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in6);
-  } else {
-    engine::Debug::LogError("TCP listen: bad bind address " + bind);
-    return -1;
-  }
-  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 && family == AF_INET6 && bind.empty()) {
-    // No IPv6 on this host: every IPv4 address instead.
-    family = AF_INET;
-    address = {};
-    v4->sin_family = AF_INET;
-    v4->sin_addr.s_addr = htonl(INADDR_ANY);
-    v4->sin_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof(sockaddr_in);
-    fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  }
-  if (fd < 0) return -1;
-  const int one = 1;
-  const int zero = 0;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-    engine::Debug::LogError("TCP listen on port " + std::to_string(port) + " failed: " + std::strerror(errno));
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-int BoundPort(int fd) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-}
-
-}  // namespace
 
 bool ThreadedTcpServer::Start(int port, std::string_view bindAddress) {
   std::lock_guard lock(start_lock_);
@@ -373,48 +395,23 @@ bool ThreadedTcpServer::Start(int port, std::string_view bindAddress) {
     engine::Debug::LogWarning("TCP server already listening on port " + std::to_string(localPort_.load()));
     return false;
   }
-  const int fd = OpenListener(port, bindAddress);
+  const int fd = tcp::OpenListener(port, bindAddress, true);
   if (fd < 0) return false;
-  localPort_ = BoundPort(fd);
+  localPort_ = tcp::BoundPort(fd);
   listenFd_ = fd;
-  listener_ = std::jthread([this](std::stop_token stop) { AcceptLoop(stop); });
+  loop_ = std::jthread([this, fd](std::stop_token stop) { Run(stop, fd, false); });
   return true;
-}
-
-void ThreadedTcpServer::AcceptLoop(std::stop_token stop) {
-  const int fd = listenFd_.load();
-  while (!stop.stop_requested()) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int client = ::accept4(fd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
-    Reap();
-    if (client < 0) {
-      if (stop.stop_requested()) break;
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // out of descriptors: let some close
-        continue;
-      }
-      break;  // the listener was shut down
-    }
-    auto connection = std::make_shared<TcpConnection>(*this, NextConnectionId());
-    AddConnection(connection);
-    connection->StartAccepted(client, PeerText(address, length));
-  }
 }
 
 void ThreadedTcpServer::Stop() {
   std::lock_guard lock(start_lock_);
   const int fd = listenFd_.exchange(-1);
   if (fd >= 0) {
-    listener_.request_stop();
-    ::shutdown(fd, SHUT_RDWR);
-    if (listener_.joinable()) listener_.join();
-    listener_ = {};
-    ::close(fd);
+    StopLoop(loop_);
+    loop_ = {};
+    tcp::CloseFd(fd);
   }
   localPort_ = 0;
-  CloseAll();
 }
 
 std::string ThreadedTcpServer::GetClientAddress(std::int32_t connectionId) const {
@@ -427,20 +424,28 @@ std::string ThreadedTcpServer::GetClientAddress(std::int32_t connectionId) const
 bool ThreadedTcpClient::Connect(std::string_view host, int port) {
   std::lock_guard lock(connect_lock_);
   if (Connected()) return false;
-  Reap();
+  StopLoop(loop_);  // the last connection's loop, already ended
   const std::int32_t id = NextConnectionId();
-  auto connection = std::make_shared<TcpConnection>(*this, id);
-  AddConnection(connection);
   current_ = id;
-  connection->StartConnect(std::string(host), port);
+  opening_ = true;
+  loop_ = std::jthread([this, host = std::string(host), port, id](std::stop_token stop) {
+    const int fd = tcp::Connect(host, port, settings_.ConnectTimeoutMs, stop, true);
+    if (fd < 0 || !Adopt(fd, host + ":" + std::to_string(port), id)) {
+      opening_ = false;
+      Enqueue({TcpEvent::Type::Disconnected, id, {}});
+      return;
+    }
+    opening_ = false;
+    Run(stop, -1, true);
+  });
   return true;
 }
 
-bool ThreadedTcpClient::Connected() const { return ConnectionCount() > 0; }
+bool ThreadedTcpClient::Connected() const { return opening_.load() || ConnectionCount() > 0; }
 
 void ThreadedTcpClient::Disconnect() {
   std::lock_guard lock(connect_lock_);
-  CloseAll();
+  StopLoop(loop_);
 }
 
 }  // namespace platform

@@ -5,5 +5,7 @@
 namespace ui {
 
 void RegisterUITypes();
+// The language calls of the windows, the launch and the memory clean-up, through their slots (part of the above).
+void RegisterLanguageSlots();
 
 }  // namespace ui

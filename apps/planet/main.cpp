@@ -11,6 +11,7 @@
 #include "front_end.h"
 #include "hot_update_start.h"
 #include "core/app/register_types.h"
+#include "core/net/http_tool.h"
 #include "diagnostics/register_types.h"
 #include "engine/base/application.h"
 #include "engine/net/http.h"
@@ -27,6 +28,8 @@
 #include "options.h"
 #include "peernet/register_types.h"
 #include "platform/android_stand_in.h"
+#include "platform/device_facts.h"
+#include "ui/language.h"
 #include "platform/openssl.h"
 #include "resources/memory_manager.h"
 #include "resources/register_types.h"
@@ -74,6 +77,18 @@ int main(int argc, char** argv) {
   game::RegisterWindowTypes();
   game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
+
+  // The device language is a fact of the platform; a desktop run may pretend to another one.
+  if (!options->language.empty()) {
+    if (!ui::LanguageFromName(options->language)) {
+      std::fprintf(stderr, "planet: --language needs a language name such as English or ChineseSimplified, not \"%s\"\n",
+                   options->language.c_str());
+      return 2;
+    }
+    platform::DeviceFacts facts = platform::DeviceFacts::Current();
+    facts.system_language = options->language;
+    platform::DeviceFacts::Override(facts);
+  }
 
   // The Android side the game talks to: adverts, pages, advert settings, clipboard.
   platform::AndroidScenario scenario;
@@ -124,6 +139,7 @@ int main(int argc, char** argv) {
   std::int64_t frames = engine::RunLoop(world, loop);
   const std::string problem = front_end ? front_end->Problem() : std::string();
   front_end.reset();
+  core::HTTPTool::Shutdown();  // uploads end while their world still hears them
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");

@@ -21,6 +21,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
          "              [--android FILE] [--hot-update URL] [--input FILE] [--screenshot FILE] [--window WxH]\n"
+         "              [--language NAME]\n"
          "  --headless       run without a window (the default where no display is available, and with\n"
          "                   --frames unless a screenshot is asked for)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
@@ -31,6 +32,8 @@ const char* Usage() {
          "  --assets DIR     the packaged content folder\n"
          "  --android FILE   what the stood-in Android side answers (a JSON scenario)\n"
          "  --hot-update URL fetch newer asset bundles from the server at URL while the game runs\n"
+         "  --language NAME  the device's language, as the game reads it: English, ChineseSimplified, ...\n"
+         "                   (default: from LANG; the game shows it when it has tables for it, else English)\n"
          "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
          "                   the exit status is 3 when one of its expectations failed\n";
 }
@@ -68,7 +71,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
         return std::nullopt;
       }
     } else if (a == "--scene" || a == "--data-root" || a == "--assets" || a == "--android" || a == "--screenshot" ||
-               a == "--input") {
+               a == "--input" || a == "--language") {
       auto v = value(a);
       if (!v) return std::nullopt;
       (a == "--scene"       ? o.scene
@@ -76,6 +79,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--assets"    ? o.assets
        : a == "--android"   ? o.android
        : a == "--input"     ? o.input
+       : a == "--language"  ? o.language
                             : o.screenshot) = std::string(*v);
     } else if (a == "--hot-update") {
       auto v = value(a);

@@ -21,6 +21,7 @@ struct Options {
   int window_height = 0;
   std::string hot_update;    // the hot-update server's base URL; empty: no hot update
   std::string input;         // a scripted input file to play; empty: none
+  std::string language;      // the device language the game is told ("English"); empty: from LANG
   bool help = false;
 };
 

@@ -1,57 +1,91 @@
-// Load driver for the peer server, loopback only, bounded in time and count: 200 clients log in
-// through a test login handler, then each sends 1,000 messages of 100 bytes that the server echoes.
-// The same traffic runs over a plain threaded-TCP echo of the same frame sizes in the same run, so the
-// stack's cost shows as a ratio (goal: at least 50% of the plain echo's messages per second without
-// gzip and RC4, 25% with them). Reported: messages per second, the ratio, round-trip median and 99th
-// percentile, messages lost (must be 0), and the server's resident memory per idle connection.
+// The peer server under load over loopback, against a plain echo on bare sockets in the same run.
+//
+// Both servers get the same clients (bare sockets, bare_echo.h), the same count of them, the same
+// 128-byte frames and the same window of frames in flight per client. The peer server answers each
+// Echo2Server of a logged-in peer with an Echo2Client; the plain echo writes each frame back.
+// Repetitions are interleaved: plain echo, the stack, the stack with gzip and RC4, twice over.
+//
+// Goals: the stack at least 50% of the plain echo's round trips per second with 200 clients (25% with
+// gzip and RC4); at 800 clients at least 80% of its 50-client rate. Also reported: round-trip latency
+// of single messages (one in flight per client), p50 and p99, for both; the server's resident memory
+// per idle connection.
+//
+// Flags (before Google Benchmark's own): --clients=50,200,800  --window=64  --seconds=1.0
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/peernet/bare_echo.h"
 #include "engine/base/log.h"
-#include "platform/threaded_tcp.h"
 #include "tests/peernet/loopback_fixture.h"
+#include "tests/peernet/raw_cipher.h"
 #include "tests/peernet/raw_peer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using load_bench::Clock;
+using load_bench::DriverResult;
+using load_bench::LoadDriver;
+using peernet_test::RawPeer;
 using namespace peernet_test_loopback;
 
-constexpr int kClients = 200;
-constexpr int kMessages = 1000;
-constexpr std::size_t kBytes = 100;
-constexpr auto kLimit = std::chrono::seconds(90);
-
-struct Result {
-  double seconds = 0;
-  std::int64_t received = 0;
-  std::vector<std::int64_t> latencyUs;
+struct Options {
+  std::vector<int> clients{50, 200, 800};
+  int window = 64;
+  double seconds = 1.0;
 };
+Options options;
 
-std::int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+constexpr std::size_t kFrameBytes = 128;  // payload of every frame, the stack's plain Echo2Server packet
+constexpr int kDriverThreads = 4;
+constexpr std::int32_t kKeyIndex = 4242;
 
-std::string Stamped() {
-  std::string text = std::to_string(NowNs());
-  text.resize(kBytes, '.');
-  return text;
+std::vector<std::uint8_t> Framed(const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> f;
+  RawPeer::PutU32(f, static_cast<std::uint32_t>(payload.size()));
+  f.insert(f.end(), payload.begin(), payload.end());
+  return f;
 }
 
-std::int64_t StampOf(std::string_view text) {
-  std::int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    v = v * 10 + (c - '0');
-  }
-  return v;
+// A data packet of the wire, plain or with gzip and RC4 under the bench's key index.
+std::vector<std::uint8_t> Packet(const std::vector<std::uint8_t>& body, bool secure) {
+  if (!secure) return RawPeer::DataPacket(1, body);
+  std::vector<std::uint8_t> plain;
+  RawPeer::PutU32(plain, 1);
+  plain.insert(plain.end(), body.begin(), body.end());
+  std::vector<std::uint8_t> p{0, 0, 1, 1, 0};
+  RawPeer::PutU32(p, static_cast<std::uint32_t>(kKeyIndex));
+  const auto sealed = peernet_test::Rc4(peernet_test::Rc4KeyOf(kKeyIndex), peernet_test::Gzip(plain, true));
+  p.insert(p.end(), sealed.begin(), sealed.end());
+  return p;
+}
+
+std::vector<std::uint8_t> LoginFrame(bool secure) {
+  std::vector<std::uint8_t> body;
+  RawPeer::PutString(body, "Login2Server");
+  RawPeer::PutU32(body, 0);
+  RawPeer::PutString(body, "raw");
+  RawPeer::PutString(body, "");
+  return Framed(Packet(body, secure));
+}
+
+std::vector<std::uint8_t> EchoFrame(bool secure) {
+  std::vector<std::uint8_t> body;
+  RawPeer::PutString(body, "Echo2Server");
+  // header 5 + counter 4 + type name 15 + text length 4: the text fills the packet to 128 bytes.
+  RawPeer::PutString(body, std::string(kFrameBytes - 5 - 4 - 15 - 4, 'x'));
+  return Framed(Packet(body, secure));
 }
 
 long RssKb() {
@@ -62,236 +96,195 @@ long RssKb() {
   return 0;
 }
 
-// ---- the plain echo ----
-
-Result PlainEcho() {
-  platform::ThreadedTcpServer server;
-  server.Start(0, "127.0.0.1");
-  std::atomic<bool> done{false};
-  std::jthread echo([&] {
-    platform::TcpEvent e;
-    while (!done) {
-      bool any = false;
-      while (server.GetNextMessage(e)) {
-        any = true;
-        if (e.type == platform::TcpEvent::Type::Data) server.Send(e.connectionId, e.data);
-      }
-      if (!any) std::this_thread::yield();
-    }
-  });
-  std::vector<std::unique_ptr<platform::ThreadedTcpClient>> clients;
-  for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<platform::ThreadedTcpClient>());
-    clients.back()->Connect("127.0.0.1", server.LocalPort());
-  }
-  platform::TcpEvent e;
-  for (auto& c : clients)
-    while (!(c->GetNextMessage(e) && e.type == platform::TcpEvent::Type::Connected)) std::this_thread::yield();
-  Result r;
-  // A frame the size of the stack's: header, counter, type name and the text.
-  const std::size_t frameBytes = 5 + 4 + 4 + 11 + 4 + kBytes;
-  const auto start = Clock::now();
-  for (int m = 0; m < kMessages; ++m)
-    for (auto& c : clients) {
-      std::string s = Stamped();
-      s.resize(frameBytes, '.');
-      c->Send(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
-    }
-  while (r.received < std::int64_t{kClients} * kMessages && Clock::now() - start < kLimit) {
-    bool any = false;
-    for (auto& c : clients)
-      while (c->GetNextMessage(e))
-        if (e.type == platform::TcpEvent::Type::Data) {
-          any = true;
-          ++r.received;
-          const std::string_view text(reinterpret_cast<const char*>(e.data.data()), e.data.size());
-          r.latencyUs.push_back((NowNs() - StampOf(text)) / 1000);
-        }
-    if (!any) std::this_thread::yield();
-  }
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  done = true;
-  return r;
-}
-
-// ---- the stack ----
-
-struct LoadClient {
-  explicit LoadClient(bool compressAndEncrypt) {
-    auto transport = std::make_shared<peernet::ThreadedTcpTransport>(false);
-    auto config = peernet::ClientConfiguration::NewDefaultConfiguration(transport);
-    config->AddMsgSerializer(std::make_shared<peernet::NetCustomSerializer>()).AddMessageHander(dispatcher);
-    if (compressAndEncrypt) config->SetMsgCompress("gzip").EnableEncryption();
-    net = std::make_unique<peernet::NetworkClientManager>(config);
-    net->Start();
-    peernet::MessageHandlerDelegate onLogin, onEcho;
-    onLogin.Add(engine::HandlerId{this, nullptr}, [this](const peernet::NetMessageData& m) {
-      loggedIn = m.GetMessage<peernet::Login2Client>()->code == 0;
-    });
-    onEcho.Add(engine::HandlerId{this, nullptr}, [this](const peernet::NetMessageData& m) {
-      ++received;
-      latencyUs.push_back((NowNs() - StampOf(m.GetMessage<Echo2Client>()->text)) / 1000);
-    });
-    dispatcher->RegisterMsgEvent<peernet::Login2Client>(onLogin);
-    dispatcher->RegisterMsgEvent<Echo2Client>(onEcho);
-  }
-  std::shared_ptr<peernet::MessageDispatcher> dispatcher = std::make_shared<peernet::MessageDispatcher>(false);
-  std::unique_ptr<peernet::NetworkClientManager> net;
-  bool loggedIn = false;
-  std::int64_t received = 0;
-  std::vector<std::int64_t> latencyUs;
-};
-
-template <class Done>
-bool Pump(std::vector<std::unique_ptr<LoadClient>>& clients, Done done) {
-  const auto start = Clock::now();
-  while (Clock::now() - start < kLimit) {
-    peernet::NetServer::Update(0.0f);
-    for (auto& c : clients) c->net->Update(0.0f);
-    if (done()) return true;
-    std::this_thread::yield();
-  }
-  return false;
-}
-
-Result Stack(bool compressAndEncrypt) {
-  peernet::NetDebug::SetLog([](std::string_view) {});
-  engine::Debug::SetEnabled(false);
-  RegisterTestTypes();
-  peernet::PlayerManager::Clear();
-  peernet::NetServer::SetSettings({.compressAndEncrypt = compressAndEncrypt, .bindAddress = "127.0.0.1"});
-  peernet::NetServer::Start(0);
-  peernet::NetServer::ServiceManager().Get<peernet::LoginService>()->SetPlayerLoginHandler(std::make_shared<TestLoginHandler>());
-  const int port = peernet::NetServer::LocalPort();
-  std::vector<std::unique_ptr<LoadClient>> clients;
-  for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<LoadClient>(compressAndEncrypt));
-    clients.back()->net->Connect("127.0.0.1", port);
-  }
-  Pump(clients, [&] { return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->net->IsConnected(); }); });
-  for (auto& c : clients) {
-    peernet::Login2Server login;
-    login.key = "tester";
-    login.password = peernet::LoginPassword::Wrap("secret");
-    c->net->Send(login);
-  }
-  Pump(clients, [&] { return std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->loggedIn; }); });
-
-  Result r;
-  const auto start = Clock::now();
-  for (int m = 0; m < kMessages; ++m)
-    for (auto& c : clients) {
-      Echo2Server msg;
-      msg.text = Stamped();
-      c->net->Send(msg);
-    }
-  Pump(clients, [&] {
-    std::int64_t sum = 0;
-    for (auto& c : clients) sum += c->received;
-    return sum >= std::int64_t{kClients} * kMessages;
-  });
-  r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (auto& c : clients) {
-    r.received += c->received;
-    r.latencyUs.insert(r.latencyUs.end(), c->latencyUs.begin(), c->latencyUs.end());
-  }
-  clients.clear();
-  peernet::NetServer::Stop();
-  peernet::NetServer::SetSettings({});
-  engine::Debug::SetEnabled(true);
-  peernet::NetDebug::ResetToDefaults();
-  return r;
-}
-
-std::int64_t Percentile(std::vector<std::int64_t> v, double p) {
+std::int64_t PercentileUs(std::vector<std::int64_t> v, double p) {
   if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))] / 1000;
 }
 
-void Report(benchmark::State& state, const Result& r, const Result& plain) {
-  const double rate = static_cast<double>(r.received) / r.seconds;
-  const double plainRate = static_cast<double>(plain.received) / plain.seconds;
-  state.counters["msgs_per_s"] = rate;
-  state.counters["plain_echo_msgs_per_s"] = plainRate;
-  state.counters["ratio_to_plain"] = rate / plainRate;
-  state.counters["p50_us"] = static_cast<double>(Percentile(r.latencyUs, 0.5));
-  state.counters["p99_us"] = static_cast<double>(Percentile(r.latencyUs, 0.99));
-  state.counters["lost"] = static_cast<double>(std::int64_t{kClients} * kMessages - r.received);
-}
+// ---- the two servers ----
 
-void BM_ServerEcho(benchmark::State& state) {
-  const bool secure = state.range(0) != 0;
-  for (auto _ : state) {
-    const Result plain = PlainEcho();
-    const Result stack = Stack(secure);
-    Report(state, stack, plain);
+struct Measured {
+  double rate = 0;
+  std::int64_t p50us = -1;
+  std::int64_t p99us = -1;
+};
+
+Clock::duration Seconds(double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); }
+
+Measured PlainEcho(int clients, bool latency) {
+  load_bench::BareEchoServer server;
+  Measured m;
+  {
+    LoadDriver driver(server.Port(), clients, kDriverThreads);
+    m.rate = driver.Run(Framed(std::vector<std::uint8_t>(kFrameBytes, 'x')), options.window, Seconds(0.3),
+                        Seconds(options.seconds), nullptr)
+                 .Rate();
   }
+  if (latency) {
+    LoadDriver driver(server.Port(), clients, kDriverThreads);
+    const auto r = driver.Run(Framed(std::vector<std::uint8_t>(kFrameBytes, 'x')), 1, Seconds(0.2), Seconds(0.5), nullptr);
+    m.p50us = PercentileUs(r.latencyNs, 0.5);
+    m.p99us = PercentileUs(r.latencyNs, 0.99);
+  }
+  return m;
 }
-BENCHMARK(BM_ServerEcho)->Arg(0)->Arg(1)->ArgName("gzip_rc4")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Round-trip latency without load: one logged-in client, one message in flight at a time. The floor is
-// the stack's thread pauses (receive 15 ms, send 20 ms, on both ends) plus the frame loop.
-void BM_RoundTripLatencyIdle(benchmark::State& state) {
-  constexpr int kTrips = 100;
-  for (auto _ : state) {
+class StackServer {
+ public:
+  explicit StackServer(bool secure) {
     peernet::NetDebug::SetLog([](std::string_view) {});
     engine::Debug::SetEnabled(false);
     RegisterTestTypes();
     peernet::PlayerManager::Clear();
-    peernet::NetServer::SetSettings({.bindAddress = "127.0.0.1"});
+    peernet::NetServer::SetSettings({.compressAndEncrypt = secure,
+                                     .bindAddress = "127.0.0.1",
+                                     .idleTimeoutMs = 0,
+                                     .loginTimeoutMs = 0,
+                                     .maxConnections = 0});
     peernet::NetServer::Start(0);
-    peernet::NetServer::ServiceManager().Get<peernet::LoginService>()->SetPlayerLoginHandler(std::make_shared<TestLoginHandler>());
-    std::vector<std::unique_ptr<LoadClient>> clients;
-    clients.push_back(std::make_unique<LoadClient>(true));
-    auto& c = *clients.back();
-    c.net->Connect("127.0.0.1", peernet::NetServer::LocalPort());
-    Pump(clients, [&] { return c.net->IsConnected(); });
-    peernet::Login2Server login;
-    login.key = "tester";
-    login.password = peernet::LoginPassword::Wrap("secret");
-    c.net->Send(login);
-    Pump(clients, [&] { return c.loggedIn; });
-    for (int i = 0; i < kTrips; ++i) {
-      Echo2Server msg;
-      msg.text = Stamped();
-      c.net->Send(msg);
-      Pump(clients, [&] { return c.received > i; });
-    }
-    state.counters["p50_us"] = static_cast<double>(Percentile(c.latencyUs, 0.5));
-    state.counters["p99_us"] = static_cast<double>(Percentile(c.latencyUs, 0.99));
-    state.counters["lost"] = static_cast<double>(kTrips - c.received);
-    clients.clear();
+    peernet::NetServer::ServiceManager().Get<peernet::LoginService>()->SetPlayerLoginHandler(
+        std::make_shared<TestLoginHandler>());
+  }
+  ~StackServer() {
     peernet::NetServer::Stop();
     peernet::NetServer::SetSettings({});
+    peernet::PlayerManager::Clear();
     engine::Debug::SetEnabled(true);
     peernet::NetDebug::ResetToDefaults();
   }
-}
-BENCHMARK(BM_RoundTripLatencyIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  int Port() const { return peernet::NetServer::LocalPort(); }
+  // The server's frame loop: one update a millisecond (a game's would be every 16 to 33), so that a
+  // pass finds a batch of work rather than spinning on empty queues against the stack's threads.
+  static void Pump() {
+    peernet::NetServer::Update(0.001f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
 
-// Resident memory the server adds per idle, connected peer (raw sockets, so the clients cost little).
-void BM_ServerMemoryPerIdleConnection(benchmark::State& state) {
+Measured Stack(int clients, bool secure, bool latency) {
+  StackServer server(secure);
+  Measured m;
+  auto run = [&](int window, double warmup, double measure) {
+    LoadDriver driver(server.Port(), clients, kDriverThreads);
+    if (!driver.Ok() || !driver.Handshake(LoginFrame(secure), StackServer::Pump)) {
+      std::fprintf(stderr, "load bench: the peer server did not log every client in\n");
+      return DriverResult{};
+    }
+    return driver.Run(EchoFrame(secure), window, Seconds(warmup), Seconds(measure), StackServer::Pump);
+  };
+  m.rate = run(options.window, 0.3, options.seconds).Rate();
+  if (latency) {
+    const auto r = run(1, 0.2, 0.5);
+    m.p50us = PercentileUs(r.latencyNs, 0.5);
+    m.p99us = PercentileUs(r.latencyNs, 0.99);
+  }
+  return m;
+}
+
+// ---- the benchmarks ----
+
+std::map<int, double> stackRateByClients;  // for the scaling goal, filled in client order
+
+void BM_PeerServerEcho(benchmark::State& state) {
+  const int clients = static_cast<int>(state.range(0));
+  constexpr int kRepetitions = 2;
+  double minPlainRatio = 1e9, minSecureRatio = 1e9, stackRate = 0, plainRate = 0, secureRate = 0;
+  Measured plainLatency, stackLatency;
   for (auto _ : state) {
-    peernet::NetDebug::SetLog([](std::string_view) {});
-    RegisterTestTypes();
-    peernet::NetServer::SetSettings({.bindAddress = "127.0.0.1"});
-    peernet::NetServer::Start(0);
-    const int port = peernet::NetServer::LocalPort();
-    for (int i = 0; i < 20; ++i) peernet::NetServer::Update(0.0f);
-    const long before = RssKb();
-    std::vector<std::unique_ptr<peernet_test::RawPeer>> peers;
-    for (int i = 0; i < kClients; ++i) peers.push_back(std::make_unique<peernet_test::RawPeer>(port));
-    const auto start = Clock::now();
-    while (Clock::now() - start < std::chrono::milliseconds(500)) peernet::NetServer::Update(0.0f);
-    const long after = RssKb();
-    state.counters["rss_kb_per_idle_connection"] = static_cast<double>(after - before) / kClients;
-    peers.clear();
-    peernet::NetServer::Stop();
-    peernet::NetServer::SetSettings({});
-    peernet::NetDebug::ResetToDefaults();
+    for (int rep = 0; rep < kRepetitions; ++rep) {
+      const bool latency = rep == 0;
+      const Measured plain = PlainEcho(clients, latency);
+      const Measured stack = Stack(clients, false, latency);
+      const Measured secure = Stack(clients, true, false);
+      if (latency) {
+        plainLatency = plain;
+        stackLatency = stack;
+      }
+      minPlainRatio = std::min(minPlainRatio, stack.rate / plain.rate);
+      minSecureRatio = std::min(minSecureRatio, secure.rate / plain.rate);
+      plainRate += plain.rate / kRepetitions;
+      stackRate += stack.rate / kRepetitions;
+      secureRate += secure.rate / kRepetitions;
+    }
+  }
+  state.counters["plain_echo_rt_per_s"] = plainRate;
+  state.counters["stack_rt_per_s"] = stackRate;
+  state.counters["stack_gzip_rc4_rt_per_s"] = secureRate;
+  state.counters["ratio_min"] = minPlainRatio;
+  state.counters["ratio_gzip_rc4_min"] = minSecureRatio;
+  state.counters["plain_p50_us"] = static_cast<double>(plainLatency.p50us);
+  state.counters["plain_p99_us"] = static_cast<double>(plainLatency.p99us);
+  state.counters["stack_p50_us"] = static_cast<double>(stackLatency.p50us);
+  state.counters["stack_p99_us"] = static_cast<double>(stackLatency.p99us);
+  stackRateByClients[clients] = stackRate;
+  if (!stackRateByClients.empty() && stackRateByClients.begin()->first < clients)
+    state.counters["rate_vs_fewest_clients"] = stackRate / stackRateByClients.begin()->second;
+  char label[160];
+  std::snprintf(label, sizeof label, "goal: ratio >= 0.5 (gzip+rc4 >= 0.25) at 200 clients; 800 clients >= 0.8 of 50");
+  state.SetLabel(label);
+}
+
+// Memory the peer server adds per idle, connected peer: heap bytes in use (exact) and resident memory
+// (whole pages, so only meaningful over many connections). Runs first, before the load runs have
+// grown the heap.
+void BM_PeerServerMemoryPerIdleConnection(benchmark::State& state) {
+  const int clients = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    StackServer server(true);
+    for (int i = 0; i < 20; ++i) StackServer::Pump();
+    const long rssBefore = RssKb();
+    const auto heapBefore = ::mallinfo2().uordblks;
+    {
+      LoadDriver idle(server.Port(), clients, 1);
+      const auto start = Clock::now();
+      while (Clock::now() - start < std::chrono::milliseconds(500)) StackServer::Pump();
+      state.counters["heap_kb_per_idle_connection"] =
+          static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1024.0 / clients;
+      state.counters["rss_kb_per_idle_connection"] = static_cast<double>(RssKb() - rssBefore) / clients;
+    }
   }
 }
-BENCHMARK(BM_ServerMemoryPerIdleConnection)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<int> ParseList(const std::string& text) {
+  std::vector<int> out;
+  std::stringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ','))
+    if (!item.empty()) out.push_back(std::atoi(item.c_str()));
+  return out;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--clients=", 0) == 0) options.clients = ParseList(a.substr(10));
+    else if (a.rfind("--window=", 0) == 0) options.window = std::max(1, std::atoi(a.c_str() + 9));
+    else if (a.rfind("--seconds=", 0) == 0) options.seconds = std::atof(a.c_str() + 10);
+    else rest.push_back(argv[i]);
+  }
+  std::sort(options.clients.begin(), options.clients.end());
+  // Two descriptors per client (its end and the server's) and the servers' own.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
+  benchmark::RegisterBenchmark("BM_PeerServerMemoryPerIdleConnection", BM_PeerServerMemoryPerIdleConnection)
+      ->Arg(800)
+      ->ArgName("clients")
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  auto* echo = benchmark::RegisterBenchmark("BM_PeerServerEcho", BM_PeerServerEcho);
+  for (int c : options.clients) echo->Arg(c);
+  echo->ArgName("clients")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -130,12 +131,13 @@ std::string_view AssetKindTypeName(AssetKind kind) {
     case AssetKind::Material: return "engine::Material";
     case AssetKind::Shader: return "engine::Shader";
     case AssetKind::BundleManifest: return "engine::AssetBundleManifest";
+    case AssetKind::Font: return "engine::Font";
   }
   return "engine::Asset";
 }
 
 std::optional<AssetKind> AssetKindFromNumber(int number) {
-  if (number < 1 || number > 8) return std::nullopt;
+  if (number < 1 || number > 9) return std::nullopt;
   return static_cast<AssetKind>(number);
 }
 
@@ -150,7 +152,41 @@ std::optional<AssetKind> AssetKindForExtension(std::string_view extension) {
   if (e == "wav" || e == "ogg" || e == "mp3") return AssetKind::AudioClip;
   if (e == "mat") return AssetKind::Material;
   if (e == "shader") return AssetKind::Shader;
+  if (e == "font") return AssetKind::Font;
   return std::nullopt;
+}
+
+std::size_t Font::MemorySize() const {
+  std::size_t n = 0;
+  for (const auto& f : files_) n += f.size();
+  return n;
+}
+
+std::vector<std::string> Font::ParseFileList(std::string_view text) {
+  std::vector<std::string> files;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+    if (!line.empty()) files.emplace_back(line);
+  }
+  return files;
+}
+
+std::string Font::FindFile() const {
+  std::error_code ec;
+  for (const auto& f : files_) {
+    std::filesystem::path path(f);
+    if (path.is_relative()) {
+      if (!IsSafeRelative(f)) continue;  // a package's own font stays inside the package
+      path = std::filesystem::path(Application::DataPath()) / path;
+    }
+    if (std::filesystem::is_regular_file(path, ec)) return path.string();
+  }
+  return {};
 }
 
 std::string Asset::ToString() const { return name_ + " (" + std::string(AssetKindTypeName(Kind())) + ")"; }
@@ -229,6 +265,8 @@ AssetPtr MakeAsset(AssetKind kind, std::string name, std::string bytes, std::str
       return ParseMaterial(std::move(name), bytes, error);
     case AssetKind::Shader:
       return std::make_shared<Shader>(std::move(name), std::move(bytes));
+    case AssetKind::Font:
+      return std::make_shared<Font>(std::move(name), Font::ParseFileList(bytes));
     case AssetKind::BundleManifest: {
       auto manifest = AssetBundleManifest::Parse(AsBytes(bytes), error);
       if (manifest) manifest->SetName(std::move(name));

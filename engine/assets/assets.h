@@ -14,7 +14,7 @@
 //   .txt .json .bytes .csv .xml .yaml .lua   text           .prefab          object template (JSON)
 //   .png .jpg .tga                           texture        .sprite          sprite (PNG bytes)
 //   .wav .ogg .mp3                           audio clip     .mat             material (JSON)
-//   .shader                                  shader
+//   .shader                                  shader         .font            font (font files named, below)
 // Paths come from manifests that may be downloaded, so a path with a root or a ".." step finds nothing.
 //
 // Main thread only (the loader keeps no state of its own, but assets are engine objects).
@@ -48,6 +48,7 @@ enum class AssetKind : std::uint8_t {
   Material = 6,
   Shader = 7,
   BundleManifest = 8,
+  Font = 9,
 };
 // "engine::TextAsset" and so on: the full type name of the kind's class.
 std::string_view AssetKindTypeName(AssetKind kind);
@@ -209,6 +210,26 @@ class Shader final : public Asset {
  private:
   void DropContents() override { std::string().swap(source_); }
   std::string source_;
+};
+
+// A font: the text names the font files that carry its glyphs, one path a line ("#" starts a comment),
+// in order of preference; the first that is installed serves. A relative path is taken from the data path
+// (<assets>), so a package may carry a small font of its own. The glyphs are the renderer's business: a
+// headless run only names the font.
+class Font final : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::Font;
+  Font(std::string name, std::vector<std::string> files) : Asset(std::move(name)), files_(std::move(files)) {}
+  AssetKind Kind() const override { return kKind; }
+  std::size_t MemorySize() const override;
+  const std::vector<std::string>& Files() const { return files_; }
+  // The first listed file that exists; empty when none does.
+  std::string FindFile() const;
+  static std::vector<std::string> ParseFileList(std::string_view text);
+
+ private:
+  void DropContents() override { std::vector<std::string>().swap(files_); }
+  std::vector<std::string> files_;
 };
 
 // An asset of `kind` from its stored bytes (a packaged file or a bundle entry). Null with `error` set when the

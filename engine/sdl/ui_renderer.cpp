@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/assets.h"
 #include "engine/base/log.h"
 #include "engine/ui/ui_graphic.h"
 
@@ -10,6 +11,7 @@ namespace engine::sdl {
 
 UiRenderer::UiRenderer(TextureCache& textures, std::unique_ptr<FontFace> font) : textures_(textures) {
   if (font) {
+    default_path_ = font->Path();
     atlas_ = std::make_unique<GlyphAtlas>(std::move(font));
     atlas_->SetBeforeStartOver([this] { batch_.Flush(); });
   } else {
@@ -60,8 +62,39 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, int ta
   batch_.End();
 }
 
+GlyphAtlas* UiRenderer::AtlasFor(const Text& text) {
+  std::shared_ptr<const Font> asset = text.fontAsset;
+  if (!asset && !text.font.empty()) asset = Resources::Load<Font>(text.font);
+  if (!asset) return atlas_.get();
+  std::string list;
+  for (const auto& f : asset->Files()) list += f + "\n";
+  auto file = font_files_.find(list);
+  if (file == font_files_.end()) {
+    std::string path = asset->FindFile();
+    if (path.empty()) Debug::LogWarning("desktop: the font " + asset->Name() + " names no installed font file");
+    file = font_files_.emplace(list, std::move(path)).first;
+  }
+  const std::string& path = file->second;
+  if (path.empty() || path == default_path_) return atlas_.get();
+  auto it = font_atlases_.find(path);
+  if (it == font_atlases_.end()) {
+    std::unique_ptr<GlyphAtlas> atlas;
+    std::string error;
+    if (auto face = FontFace::Open(path, error)) {
+      atlas = std::make_unique<GlyphAtlas>(std::move(face));
+      atlas->SetBeforeStartOver([this] { batch_.Flush(); });
+    } else {
+      Debug::LogWarning("desktop: " + error);
+    }
+    it = font_atlases_.emplace(path, std::move(atlas)).first;
+  }
+  return it->second ? it->second.get() : atlas_.get();
+}
+
 void UiRenderer::DrawText(const UiDrawItem& item, const Text& text, float raster_scale) {
-  if (!atlas_ || text.text.empty()) return;
+  if (text.text.empty()) return;
+  GlyphAtlas* atlas = AtlasFor(text);
+  if (!atlas) return;
   // Laid out and rasterised at the framebuffer's own resolution, so that glyphs stay sharp.
   const float k = raster_scale * item.scale.y;
   if (k <= 0) return;
@@ -72,14 +105,14 @@ void UiRenderer::DrawText(const UiDrawItem& item, const Text& text, float raster
   style.color = text.color;
   const Rect& r = item.rect;
   const Rect raster{r.x * k, r.y * k, r.width * k, r.height * k};
-  std::vector<PlacedGlyph> glyphs = LayoutText(text.text, raster, style, *atlas_);
+  std::vector<PlacedGlyph> glyphs = LayoutText(text.text, raster, style, *atlas);
   for (const PlacedGlyph& pg : glyphs) {
-    const AtlasGlyph g = atlas_->Get(pg.codepoint, style.pixel_size);
+    const AtlasGlyph g = atlas->Get(pg.codepoint, style.pixel_size);
     if (g.width == 0 || g.height == 0) continue;
     const Rect quad{(pg.pen.x + static_cast<float>(g.bearing_x)) / k,
                     (pg.pen.y + static_cast<float>(g.bearing_y - g.height)) / k, static_cast<float>(g.width) / k,
                     static_cast<float>(g.height) / k};
-    batch_.Add(quad, g.u0, g.v0, g.u1, g.v1, pg.color, atlas_->Texture(), SampleMode::Coverage, item.clip);
+    batch_.Add(quad, g.u0, g.v0, g.u1, g.v1, pg.color, atlas->Texture(), SampleMode::Coverage, item.clip);
   }
 }
 

@@ -2,7 +2,9 @@
 // UiRenderer: draws the world's canvases over whatever is already in the framebuffer: images with their
 // sprites, raw images with their textures, and texts with the desktop's font, in the draw list's order.
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/sdl/glyph_atlas.h"
@@ -27,9 +29,15 @@ class UiRenderer {
 
  private:
   void DrawText(const UiDrawItem& item, const Text& text, float raster_scale);
+  // The atlas of a text's font: the face of its font asset once opened, else the default (null without one).
+  GlyphAtlas* AtlasFor(const Text& text);
 
   TextureCache& textures_;
   std::unique_ptr<GlyphAtlas> atlas_;
+  std::string default_path_;
+  // By font file; a file that gives no face maps to null and the default draws.
+  std::map<std::string, std::unique_ptr<GlyphAtlas>, std::less<>> font_atlases_;
+  std::map<std::string, std::string, std::less<>> font_files_;  // the file of a font asset, by its file list
   QuadBatch batch_;
   std::vector<UiDrawItem> items_;
 };

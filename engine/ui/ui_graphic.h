@@ -4,6 +4,7 @@
 
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
+#include <memory>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -12,6 +13,8 @@
 #include "engine/ui/text_anchor.h"
 
 namespace engine {
+
+class Font;
 
 class Graphic : public Component {
  public:
@@ -46,11 +49,13 @@ class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }  // labels do not catch the pointer unless asked to
   std::string text;
+  std::string font;  // a packaged font asset's path ("Font/FontNormal"), for templates; empty: none
+  std::shared_ptr<const Font> fontAsset;  // a loaded font (set by code); before `font`; neither: the default face
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool richText = true;
 
-  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, fontSize, alignment, richText), (), ())
+  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, font, fontSize, alignment, richText), (), ())
 };
 
 // Clips the children of its object to its rectangle: they are neither drawn nor hit outside it.

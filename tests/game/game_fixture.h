@@ -18,6 +18,7 @@
 #include "core/input/input_manager.h"
 #include "core/input/input_proxy.h"
 #include "core/app/register_types.h"
+#include "core/net/http_time_manager.h"
 #include "engine/input/input.h"
 #include "engine/reflect/register_types.h"
 #include "engine/base/time.h"
@@ -27,6 +28,8 @@
 #include "resources/register_types.h"
 #include "resources/resource_manager.h"
 #include "resources/scene_object_manager.h"
+#include "platform/device_facts.h"
+#include "ui/language_manager.h"
 #include "ui/register_types.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_seams.h"
@@ -62,6 +65,11 @@ class GameFixture : public SdkFixture {
     game::AppConfigManager::ResetForTests();
     res::SceneObjectManager::ResetForTests();
     res::ResourceManager::ResetForTests();
+    ui::LanguageManager::ResetForTests();
+    // The game's texts in these tests are the Chinese ones, whatever the machine's language.
+    platform::DeviceFacts facts = platform::DeviceFacts::Current();
+    facts.system_language = "Chinese";
+    platform::DeviceFacts::Override(facts);
   }
   // Registering again is harmless, and refills the slots that the resets emptied.
   static void Register() {
@@ -72,6 +80,8 @@ class GameFixture : public SdkFixture {
     audio::RegisterAudioTypes();
     sdk::RegisterSdk();
     game::RegisterWindowTypes();
+    // The launch's web-time check asks a closed loopback port rather than the shipped page.
+    core::HTTPTimeManager::Instance().url1 = "http://127.0.0.1:9/";
   }
 
   // The start scene: the entry object (which launches into `first_status`), then the Android bridge.

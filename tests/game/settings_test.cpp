@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/http_time_manager.h"
 #include "core/events/event_keys.h"
 #include "core/events/global_event.h"
 #include "engine/base/player_prefs.h"
@@ -79,6 +80,19 @@ TEST_F(SettingsTest, CountersStartFreshWhateverThePreferencesHold) {
   EXPECT_EQ(PlayerPrefs::GetInt(AppConfigManager::KeyRemainFreeDrawLotteryTimes), 1);
   EXPECT_EQ(PlayerPrefs::GetInt(AppConfigManager::KeyRemainCoinDrawLotteryTimes), 9);
   EXPECT_EQ(PlayerPrefs::GetInt(AppConfigManager::KeyRemainADDrawLotteryTimes), 7);
+}
+
+TEST_F(SettingsTest, ANewDayByWebTimeRefillsTheDraws) {
+  AppConfigManager::SetRemainFreeDrawLotteryTimes(0);
+  AppConfigManager::SetRemainCoinDrawLotteryTimes(1);
+  AppConfigManager::SetRemainADsDrawLotteryTimes(2);
+  PlayerPrefs::SetString(core::HTTPTimeManager::KeyLastLoginDateTime, "2020-01-01");
+  core::HTTPTimeManager::Instance().CheckDay(std::string("Thu, 17 Dec 2020 12:00:00 GMT"));
+  EXPECT_EQ(AppConfigManager::RemainFreeDrawLotteryTimes(), 2);
+  EXPECT_EQ(AppConfigManager::RemainCoinDrawLotteryTimes(), 10);
+  EXPECT_EQ(AppConfigManager::RemainADsDrawLotteryTimes(), 8);
+  EXPECT_EQ(PlayerPrefs::GetInt(AppConfigManager::KeyRemainCoinDrawLotteryTimes), 10);
+  EXPECT_TRUE(log.Contains("刷新每日剩余抽奖次数！"));
 }
 
 TEST_F(SettingsTest, CoinChangesChimeOnlyOnAGainOverANonZeroCount) {

@@ -44,6 +44,21 @@ TEST(Rc4Test, PublishedVectors) {
   EXPECT_THROW(MsgEncryptionRC4::Encrypt({}, Bytes("x")), std::invalid_argument);
 }
 
+TEST(Rc4Test, KeysLongerThanTheStateUseTheirFirst256Bytes) {
+  std::vector<std::uint8_t> key(300);
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const std::vector<std::uint8_t> first(key.begin(), key.begin() + 256);
+  const auto plain = Bytes("longer keys are legal RC4 keys");
+  const auto out = MsgEncryptionRC4::Encrypt(key, plain);
+  EXPECT_EQ(out, MsgEncryptionRC4::Encrypt(first, plain));
+  EXPECT_NE(out, plain);
+  EXPECT_EQ(MsgEncryptionRC4::Decrypt(key, out), plain);
+  // A short key repeated past 256 bytes is that short key: the schedule cycles through either alike.
+  std::vector<std::uint8_t> repeated;
+  while (repeated.size() < 512) repeated.insert(repeated.end(), {'K', 'e', 'y'});
+  EXPECT_EQ(ToHex(MsgEncryptionRC4::Encrypt(repeated, Bytes("Plaintext"))), "bb f3 16 e8 d9 40 af 0a d3");
+}
+
 TEST(FixRandomTest, SequenceWrapsAndKeepsItsSign) {
   FixRandom r(7);
   EXPECT_EQ(r.GetFixRandom(), 865315532);

@@ -143,4 +143,18 @@ TEST(EngineValuesTest, VectorsAndRotations) {
   EXPECT_NEAR(e.z, 30, 1e-3);
 }
 
+// A zero angle goes out as +0.0 (all zero bytes), never as -0.0: peers and stored bytes compare it bitwise.
+TEST(EngineValuesTest, ZeroAnglesOfARotationAreWrittenAsPositiveZero) {
+  for (const auto& angles : {engine::Vector3{0, 0, 0}, engine::Vector3{0, 90, 0}, engine::Vector3{0, 20, 30},
+                             engine::Vector3{0, 0, 45}, engine::Vector3{0, 180, 0}}) {
+    NetDataWriter w;
+    peernet::Put(w, engine::Quaternion::Euler(angles));
+    NetDataReader r;
+    r.SetSource(w);
+    const float x = r.GetFloat();
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_FALSE(std::signbit(x)) << "y " << angles.y << " z " << angles.z;
+  }
+}
+
 }  // namespace

@@ -257,6 +257,54 @@ TEST_F(ServerTest, SilentConnectionIsDroppedAfterTheIdleTime) {
   EXPECT_TRUE(closed);
 }
 
+// Heartbeats keep a peer from looking silent, not from having to log in: one that never logs in is
+// dropped at the login deadline, while one that logged in stays.
+TEST_F(ServerTest, PeerThatDoesNotLogInIsDroppedWhateverKeepAlivesItSends) {
+  NetServer::Stop();
+  NetServer::SetSettings({.compressAndEncrypt = false, .loginTimeoutMs = 300});
+  StartServer(0);
+  EngineLog log;
+  RawPeer lurker(port_);
+  RawPeer member(port_);
+  ASSERT_TRUE(lurker.Connected());
+  std::vector<std::uint8_t> body;
+  RawPeer::PutString(body, "Login2Server");
+  RawPeer::PutU32(body, 0);
+  RawPeer::PutString(body, "raw");
+  RawPeer::PutString(body, "");
+  ASSERT_TRUE(member.SendFrame(RawPeer::DataPacket(1, body)));
+  std::optional<std::vector<std::uint8_t>> reply;
+  ASSERT_TRUE(ReadReply(member, reply));
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    lurker.SendFrame({0, 1, 0, 0, 0});  // a heartbeat ask, again and again
+    lurker.ReadFrame(1);                // its answer
+    return closed = lurker.ClosedByPeer(5);
+  }, {}, std::chrono::milliseconds(5000)));
+  EXPECT_TRUE(closed);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  EXPECT_TRUE(log.Contains("did not log in in time"));
+  EXPECT_FALSE(member.ClosedByPeer(100));
+}
+
+TEST_F(ServerTest, ConnectionsBeyondTheSettingAreRefusedAndTheOthersServed) {
+  NetServer::Stop();
+  NetServer::SetSettings({.maxConnections = 2});
+  StartServer(0);
+  EngineLog log;
+  TestClient a, b;
+  ASSERT_TRUE(Connect(a));
+  ASSERT_TRUE(Connect(b));
+  RawPeer third(port_);
+  bool closed = false;
+  ASSERT_TRUE(PumpUntil([&] { return closed = third.ClosedByPeer(5); }, {&a, &b}));
+  EXPECT_TRUE(log.Contains("connections open, the limit"));
+  a.Login("tester", "secret");
+  ASSERT_TRUE(PumpUntil([&] { return a.logins.size() == 1; }, {&a, &b}));
+  EXPECT_EQ(a.logins[0].code, 0u);
+}
+
 TEST_F(ServerTest, DisconnectLogsThePlayerOutOnce) {
   TestClient c;
   ASSERT_TRUE(Connect(c));

@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "peernet/net_debug.h"
 #include "peernet/simple_tcp.h"
 #include "peernet/simple_tcp_transport.h"
+#include "platform/tcp_socket.h"
 #include "tests/peernet/raw_peer.h"
+#include "tests/support/no_new_threads.h"
 
 namespace {
 
@@ -144,6 +151,73 @@ TEST(SimpleTcp, BadLengthClosesThatConnectionAndAClosedPortFails) {
   Message m;
   ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Disconnected));
   EXPECT_EQ(m.disconnectReason, peernet::tcp::DisconnectReason::ConnectionFailed);
+}
+
+// Connect, send and disconnect over and over: the client's threads start, meet and end in every order
+// (the ThreadSanitizer run watches this one).
+TEST(SimpleTcp, ConnectSendDisconnectLoop) {
+  peernet::tcp::Server server;
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  Message m;
+  for (int round = 0; round < 20; ++round) {
+    peernet::tcp::Client client;
+    client.Connect("127.0.0.1", server.LocalPort());
+    ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Connected)) << round;
+    ASSERT_TRUE(client.Send(std::vector<std::uint8_t>{static_cast<std::uint8_t>(round)}));
+    ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Data)) << round;
+    EXPECT_EQ(m.data, std::vector<std::uint8_t>{static_cast<std::uint8_t>(round)});
+    if (round % 2 == 0) client.Disconnect();  // the odd rounds leave it to the destructor
+  }
+  // A client dropped while it is still connecting.
+  for (int round = 0; round < 5; ++round) {
+    peernet::tcp::Client client;
+    client.Connect("127.0.0.1", server.LocalPort());
+  }
+}
+
+// A log hook that disconnects the client runs on the client's reader thread: the session must not
+// try to join that thread (which ended the process) and must still report its one disconnect.
+TEST(SimpleTcp, DisconnectFromTheReadersOwnLogLine) {
+  const int listener = platform::tcp::OpenListener(0, "127.0.0.1", false);
+  ASSERT_GE(listener, 0);
+  peernet::tcp::Client client;
+  std::atomic<int> hooked{0};
+  peernet::NetDebug::SetLog([&](std::string_view text) {
+    if (text.find("Buffer异常保护") != std::string_view::npos) {
+      ++hooked;
+      client.Disconnect();
+    }
+  });
+  client.Connect("127.0.0.1", platform::tcp::BoundPort(listener));
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+  Message m;
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Connected));
+  const std::uint8_t bad[] = {0xff, 0xff, 0xff, 0xff};
+  ASSERT_EQ(::send(accepted, bad, sizeof bad, MSG_NOSIGNAL), 4);
+  ASSERT_TRUE(Next(client, m, peernet::tcp::EventType::Disconnected));
+  EXPECT_EQ(hooked.load(), 1);
+  EXPECT_FALSE(client.Connected());
+  EXPECT_FALSE(client.GetNextMessage(m));  // exactly one
+  peernet::NetDebug::ResetToDefaults();
+  ::close(accepted);
+  ::close(listener);
+}
+
+// A connection whose threads cannot start is refused with a log line; the server goes on (once, the
+// failure escaped the accept loop and ended the whole process).
+TEST(SimpleTcp, AConnectionWhoseThreadsCannotStartIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        peernet::tcp::Server server;
+        if (!server.Start(0, "127.0.0.1") || !test_support::ForbidNewThreads()) ::_exit(2);
+        peernet_test::RawPeer first(server.LocalPort());
+        peernet_test::RawPeer second(server.LocalPort());
+        const bool ok = first.ClosedByPeer() && second.ClosedByPeer() && server.Active();
+        ::_exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "its threads cannot start");
 }
 
 TEST(SimpleTcp, ConnectionIdsStopAtTheLimit) {

@@ -37,6 +37,9 @@ using peernet::NetClient;
 using peernet::NetServer;
 
 std::size_t ThreadCount() {
+  // ThreadSanitizer starts a helper thread of its own with the process's first new thread: start one
+  // first, so that the helper is there in every count and never looks like a thread left running.
+  std::thread([] {}).join();
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
@@ -129,7 +132,10 @@ TEST_F(TestNetworkComponents, DiscoverConnectLogInAndOutThenDestroyStopsEverythi
   auto& server = *world.Find("TestNetworkServer");
   auto& client = MakeClient(port);
   Frame();
-  EXPECT_EQ(Labels(), (std::vector<std::string>{"Remote:", "Connect:False"}));
+  // Not connected yet; the discovery answer may already be in (it runs on its own thread).
+  ASSERT_EQ(Labels().size(), 2u);
+  EXPECT_EQ(Labels()[0].rfind("Remote:", 0), 0u);
+  EXPECT_EQ(Labels()[1], "Connect:False");
 
   ASSERT_TRUE(FramesUntil([&] { return client.remoteInfo.has_value(); }));
   Frame();

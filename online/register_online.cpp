@@ -1,0 +1,25 @@
+#include "online/register_online.h"
+
+#include "core/input/input_manager.h"
+#include "engine/reflect/type_registry.h"
+#include "online/json_network_service.h"
+#include "online/kcp_service.h"
+#include "online/network_events.h"
+#include "online/socket_service.h"
+
+namespace online {
+
+void RegisterOnlineTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<INetworkInterface>();
+  registry.Register<JsonNetworkService>();
+  registry.Register<SocketBase>();
+  registry.Register<SocketService>();
+  registry.Register<KCPService>();
+  registry.Register<InputNetworkMessageEvent>();
+  registry.Register<InputNetworkConnectStatusEvent>();
+  core::InputManager::RegisterEventType<InputNetworkMessageEvent>();
+  core::InputManager::RegisterEventType<InputNetworkConnectStatusEvent>();
+}
+
+}  // namespace online
