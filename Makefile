@@ -29,8 +29,22 @@ test: build
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-bench: build
-	@for b in $(BUILD)/bench/*/*_bench; do echo "== $$b"; $$b; done
+# The benchmarks, built by the bench preset (-O3, NDEBUG), each run with its repetitions interleaved; the
+# table at the end (scripts/bench_table.py) lists every goal: figure, baseline, ratio, goal, met.
+# BENCH_FILTER picks benchmarks by name (a Google Benchmark regex), BENCH_REPETITIONS their repetitions.
+BENCH_REPETITIONS ?= 5
+BENCH_FILTER ?= .
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench
+	@rm -rf build/bench/results && mkdir -p build/bench/results
+	@set -e; for b in build/bench/bench/*/*_bench; do \
+	  name=$$(basename $$b); echo "== $$name"; \
+	  $$b --benchmark_filter='$(BENCH_FILTER)' --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	      --benchmark_enable_random_interleaving=true --benchmark_out=build/bench/results/$$name.json \
+	      --benchmark_out_format=json; \
+	done
+	@echo; scripts/bench_table.py build/bench/results/*.json
 
 # Builds the libFuzzer targets (preset fuzz) and runs each for FUZZ_SECONDS from its committed seeds,
 # several at once (FUZZ_JOBS, default one per core); see scripts/fuzz-all.sh.

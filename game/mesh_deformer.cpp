@@ -45,6 +45,8 @@ void MeshDeformer::Refresh() {
   mesh->GetVertices(originalVertices);
   displacedVertices = originalVertices;
   vertexVelocities.assign(originalVertices.size(), Vector3{});
+  blocks.Rebuild(displacedVertices);
+  uploadWhole = true;
 }
 
 std::shared_ptr<engine::Mesh> MeshDeformer::LiveMesh() const {
@@ -55,6 +57,7 @@ std::shared_ptr<engine::Mesh> MeshDeformer::LiveMesh() const {
 
 void MeshDeformer::ResetMesh() {
   for (std::size_t i = 0; i < displacedVertices.size(); ++i) displacedVertices[i] = originalVertices[i];
+  blocks.Rebuild(displacedVertices);
   if (auto mesh = LiveMesh()) {
     mesh->SetVertices(displacedVertices);
     mesh->RecalculateNormals();
@@ -67,6 +70,8 @@ void MeshDeformer::UpdateVertex(int i) {
   const float k = DampingFactor(damping, dt);
   vertexVelocities[i] = vertexVelocities[i] * k;
   displacedVertices[i] += vertexVelocities[i] * dt;
+  blocks.Grow(static_cast<std::size_t>(i), displacedVertices[i]);
+  uploadWhole = true;  // the step's list of moved vertices will not name this one
 }
 
 void MeshDeformer::OnFrame() {
@@ -78,9 +83,17 @@ void MeshDeformer::StepDeformation() {
   auto mesh = LiveMesh();
   if (!mesh) return;
   // A planet at rest keeps the mesh it already has: nothing to upload, no normals to recompute.
-  if (!IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime())) return;
-  mesh->SetVertices(displacedVertices);
-  mesh->RecalculateNormals();
+  if (!IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime(), movedVertices))
+    return;
+  for (std::int32_t i : movedVertices) blocks.Grow(static_cast<std::size_t>(i), displacedVertices[static_cast<std::size_t>(i)]);
+  if (uploadWhole) {
+    mesh->SetVertices(displacedVertices);
+    mesh->RecalculateNormals();
+    uploadWhole = false;
+  } else {
+    // Only the moved vertices and the faces around them: the same mesh as the whole upload gives.
+    mesh->MoveVertices(displacedVertices, movedVertices);
+  }
 }
 
 void MeshDeformer::AddDeformingForce(Vector3 point, float force, Vector3 dir, float radius) {
@@ -88,7 +101,7 @@ void MeshDeformer::AddDeformingForce(Vector3 point, float force, Vector3 dir, fl
     engine::Debug::Log("DeformingMesh为空");
     return;
   }
-  PushVertices(displacedVertices, vertexVelocities, point, force, dir, radius);
+  PushVertices(displacedVertices, vertexVelocities, point, force, dir, radius, blocks);
 }
 
 void MeshDeformer::AddForceToVertex(int i, Vector3 point, float force, Vector3 dir, float radius) {

@@ -10,6 +10,7 @@
 #include "core/events/global_event.h"
 #include "engine/scene/component.h"
 #include "engine/math/math.h"
+#include "game/vertex_deformation.h"
 
 namespace engine {
 class Mesh;
@@ -65,6 +66,12 @@ class MeshDeformer : public BaseMeshDeformer {
   std::vector<engine::Vector3> originalVertices;
   std::vector<engine::Vector3> displacedVertices;
   std::vector<engine::Vector3> vertexVelocities;
+  // Per frame, kept apart from the arrays above: the vertices the last step moved (the mesh recomputes the
+  // normals around them only), the boxes a push tests before its vertices, and whether the next upload must
+  // be whole (the arrays were changed outside the step).
+  std::vector<std::int32_t> movedVertices;
+  VertexBlocks blocks;
+  bool uploadWhole = true;
 };
 
 }  // namespace game

@@ -1,26 +1,117 @@
 #include "game/vertex_deformation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace game {
 
 float DampingFactor(float damping, float dt) { return std::max(0.0f, 1.0f - damping * dt); }
 
+namespace {
+// A velocity component whose step (v * dt) would fall below the smallest normal float is dropped to zero: such a
+// step moves a vertex by less than any normal number, and arithmetic on subnormal numbers costs the processor
+// about a hundred times a normal multiply.
+float TinyVelocity(float dt) {
+  const float min = std::numeric_limits<float>::min();
+  return dt > 0 && dt < 1 ? min / dt : min;
+}
+float FlushTiny(float c, float tiny) { return std::fabs(c) < tiny ? 0.0f : c; }
+engine::Vector3 FlushTiny(engine::Vector3 v, float tiny) {
+  return {FlushTiny(v.x, tiny), FlushTiny(v.y, tiny), FlushTiny(v.z, tiny)};
+}
+}  // namespace
+
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt) {
   const float k = DampingFactor(damping, dt);
+  const float tiny = TinyVelocity(dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
   engine::Vector3* x = displaced.data();
   engine::Vector3* v = velocities.data();
   bool moved = false;
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = v[i] * k;
+    v[i] = FlushTiny(v[i] * k, tiny);
     const engine::Vector3 step = v[i] * dt;
     x[i] += step;
     moved |= (step.x != 0) | (step.y != 0) | (step.z != 0);
   }
   return moved;
+}
+
+bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
+                       float dt, std::vector<std::int32_t>& moved) {
+  moved.clear();
+  const float k = DampingFactor(damping, dt);
+  const float tiny = TinyVelocity(dt);
+  const std::size_t n = std::min(displaced.size(), velocities.size());
+  engine::Vector3* x = displaced.data();
+  engine::Vector3* v = velocities.data();
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A vertex at rest stays where it is (most of a planet is at rest: the struck regions lie in runs).
+    if ((v[i].x == 0) & (v[i].y == 0) & (v[i].z == 0)) continue;
+    v[i] = FlushTiny(v[i] * k, tiny);
+    const engine::Vector3 step = v[i] * dt;
+    const engine::Vector3 before = x[i];
+    x[i] += step;
+    any |= (step.x != 0) | (step.y != 0) | (step.z != 0);
+    // Only a vertex whose place changed needs its normals again: a step far below the position's precision
+    // leaves it where it was.
+    if ((x[i].x != before.x) | (x[i].y != before.y) | (x[i].z != before.z)) moved.push_back(static_cast<std::int32_t>(i));
+  }
+  return any;
+}
+
+namespace {
+bool IsNumber(engine::Vector3 p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
+constexpr float kInf = std::numeric_limits<float>::infinity();
+}  // namespace
+
+void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
+  vertices_ = positions.size();
+  const std::size_t blocks = (positions.size() + kRun - 1) / kRun;
+  lo_.assign(blocks, engine::Vector3{kInf, kInf, kInf});
+  hi_.assign(blocks, engine::Vector3{-kInf, -kInf, -kInf});
+  for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
+}
+
+void VertexBlocks::Grow(std::size_t vertex, engine::Vector3 p) {
+  const std::size_t b = vertex / kRun;
+  if (b >= lo_.size()) return;
+  engine::Vector3& lo = lo_[b];
+  engine::Vector3& hi = hi_[b];
+  if (!IsNumber(p)) {
+    lo = {-kInf, -kInf, -kInf};
+    hi = {kInf, kInf, kInf};
+    return;
+  }
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+}
+
+float VertexBlocks::SqrDistance(std::size_t block, engine::Vector3 point) const {
+  // Per axis the gap to the box; rounding is monotonic, so a vertex inside is never nearer on any axis.
+  auto gap = [](float lo, float hi, float p) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
+  const engine::Vector3 g{gap(lo_[block].x, hi_[block].x, point.x), gap(lo_[block].y, hi_[block].y, point.y),
+                          gap(lo_[block].z, hi_[block].z, point.z)};
+  return g.SqrMagnitude();
+}
+
+void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
+                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, const VertexBlocks& blocks) {
+  const std::size_t n = std::min(displaced.size(), velocities.size());
+  if (blocks.VertexCount() != displaced.size()) {
+    PushVertices(displaced, velocities, point, force, dir, radius);
+    return;
+  }
+  for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
+    if (blocks.SqrDistance(b, point) > radius) continue;  // the same test PushVertex makes, on the box
+    const std::size_t end = std::min(n, (b + 1) * VertexBlocks::kRun);
+    for (std::size_t i = b * VertexBlocks::kRun; i < end; ++i)
+      PushVertex(displaced[i], velocities[i], point, force, dir, radius);
+  }
 }
 
 void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,

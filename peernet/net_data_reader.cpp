@@ -13,28 +13,10 @@
 #include "peernet/utf8.h"
 
 namespace peernet {
-namespace {
+void NetDataReader::ThrowTooLong() { throw std::length_error("NetDataReader: source longer than 2 GiB"); }
 
-int CheckedSize(std::size_t n) {
-  if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    throw std::length_error("NetDataReader: source longer than 2 GiB");
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
-NetDataReader::NetDataReader(std::span<const std::uint8_t> source, ByteOrder byteOrder) : byteOrder_(byteOrder) {
-  SetSource(source);
-}
-
-NetDataReader::NetDataReader(std::span<const std::uint8_t> source, int offset, ByteOrder byteOrder)
-    : byteOrder_(byteOrder) {
-  SetSource(source, offset);
-}
-
-NetDataReader::NetDataReader(std::span<const std::uint8_t> source, int offset, int maxSize, ByteOrder byteOrder)
-    : byteOrder_(byteOrder) {
-  SetSource(source, offset, maxSize);
+void NetDataReader::ThrowBadRange() {
+  throw std::out_of_range("NetDataReader: offset and size outside the source array");
 }
 
 void NetDataReader::SetSource(const NetDataWriter& writer) {
@@ -42,24 +24,6 @@ void NetDataReader::SetSource(const NetDataWriter& writer) {
   position_ = 0;
   offset_ = 0;
   dataSize_ = writer.Length();
-}
-
-void NetDataReader::SetSource(std::span<const std::uint8_t> source) {
-  SetSource(source, 0, CheckedSize(source.size()));
-}
-
-void NetDataReader::SetSource(std::span<const std::uint8_t> source, int offset) {
-  SetSource(source, offset, CheckedSize(source.size()));
-}
-
-void NetDataReader::SetSource(std::span<const std::uint8_t> source, int offset, int maxSize) {
-  const int size = CheckedSize(source.size());
-  if (offset < 0 || maxSize < offset || maxSize > size)
-    throw std::out_of_range("NetDataReader: offset and size outside the source array");
-  data_ = source;
-  position_ = offset;
-  offset_ = offset;
-  dataSize_ = maxSize;
 }
 
 void NetDataReader::Clear() {

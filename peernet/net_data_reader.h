@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,17 +24,37 @@ namespace peernet {
 class NetDataReader {
  public:
   explicit NetDataReader(ByteOrder byteOrder = ByteOrder::BigEndian) : byteOrder_(byteOrder) {}
-  NetDataReader(std::span<const std::uint8_t> source, ByteOrder byteOrder = ByteOrder::BigEndian);
-  NetDataReader(std::span<const std::uint8_t> source, int offset, ByteOrder byteOrder = ByteOrder::BigEndian);
+  // The constructors and SetSource are inline, so that a reader made on the stack for one message lives in
+  // registers: its position then costs no store and reload per value read.
+  NetDataReader(std::span<const std::uint8_t> source, ByteOrder byteOrder = ByteOrder::BigEndian)
+      : byteOrder_(byteOrder) {
+    SetSource(source);
+  }
+  NetDataReader(std::span<const std::uint8_t> source, int offset, ByteOrder byteOrder = ByteOrder::BigEndian)
+      : byteOrder_(byteOrder) {
+    SetSource(source, offset);
+  }
   NetDataReader(std::span<const std::uint8_t> source, int offset, int maxSize,
-                ByteOrder byteOrder = ByteOrder::BigEndian);
+                ByteOrder byteOrder = ByteOrder::BigEndian)
+      : byteOrder_(byteOrder) {
+    SetSource(source, offset, maxSize);
+  }
 
   // Reads what `writer` has written so far (its buffer, not a copy).
   void SetSource(const NetDataWriter& writer);
-  void SetSource(std::span<const std::uint8_t> source);
-  void SetSource(std::span<const std::uint8_t> source, int offset);
+  void SetSource(std::span<const std::uint8_t> source) { SetSource(source, 0, CheckedSize(source.size())); }
+  void SetSource(std::span<const std::uint8_t> source, int offset) {
+    SetSource(source, offset, CheckedSize(source.size()));
+  }
   // `maxSize` is the absolute end index of the readable data.
-  void SetSource(std::span<const std::uint8_t> source, int offset, int maxSize);
+  void SetSource(std::span<const std::uint8_t> source, int offset, int maxSize) {
+    const int size = CheckedSize(source.size());
+    if (offset < 0 || maxSize < offset || maxSize > size) ThrowBadRange();
+    data_ = source;
+    position_ = offset;
+    offset_ = offset;
+    dataSize_ = maxSize;
+  }
   void Clear();
   // Moves the position; reads after a skip past the end fail.
   void SkipBytes(int count) { position_ += count; }
@@ -130,6 +151,12 @@ class NetDataReader {
     return data_.data() + position_;
   }
   [[noreturn]] static void ThrowPastEnd();
+  [[noreturn]] static void ThrowTooLong();
+  [[noreturn]] static void ThrowBadRange();
+  static int CheckedSize(std::size_t n) {
+    if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) ThrowTooLong();
+    return static_cast<int>(n);
+  }
   template <class U>
   U PeekFixed() const {
     using Bits = FastBitConverter::BitsOf<U>;

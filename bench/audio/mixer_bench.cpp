@@ -24,6 +24,7 @@ std::shared_ptr<const engine::PcmClip> Tone(int rate, int channels, double secon
 }
 
 void BM_Mix32SourcesPer10ms(benchmark::State& state) {
+  state.SetLabel("goal: time <= 500us");
   constexpr int kRate = 48000;
   auto mono = Tone(22050, 1, 2.0);
   auto stereo = Tone(44100, 2, 2.0);

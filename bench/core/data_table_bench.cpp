@@ -1,5 +1,6 @@
 // Parsing a large table against the floor of any parser: cutting the same text into cells.
-// Goal: DataTable::Analysis reaches at least 40% of the plain split's MB/s.
+// Goal: DataTable::Analysis reaches at least 40% of the plain split's MB/s. The split's cell vector is
+// reserved once and reused, so its time does not hang on the allocator's state or the benchmark order.
 #include "core/data/data_table.h"
 
 #include <benchmark/benchmark.h>
@@ -38,8 +39,10 @@ const std::string& LargeTable() {
 
 void BM_PlainSplit(benchmark::State& state) {
   const auto& text = LargeTable();
+  std::vector<std::string_view> cells;
+  cells.reserve(20 * 10'010);
   for (auto _ : state) {
-    std::vector<std::string_view> cells;
+    cells.clear();
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
@@ -57,6 +60,7 @@ BENCHMARK(BM_PlainSplit)->Unit(benchmark::kMillisecond);
 
 void BM_DataTableAnalysis(benchmark::State& state) {
   const auto& text = LargeTable();
+  state.SetLabel("goal: rate >= 40% vs BM_PlainSplit");
   for (auto _ : state) {
     auto table = core::DataTable::Analysis(text);
     benchmark::DoNotOptimize(table.Count());

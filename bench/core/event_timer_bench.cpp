@@ -30,6 +30,7 @@ void BM_DispatchEnum10Handlers(benchmark::State& state) {
   core::GlobalEvent::ResetForTests();
   Target targets[10];
   for (auto& t : targets) core::GlobalEvent::AddEvent(bench_keys::Msg::Tick, core::Handler<&Target::On>(&t));
+  state.SetLabel("goal: time <= 2x vs BM_Direct10Calls");
   for (auto _ : state) {
     core::GlobalEvent::DispatchEvent(bench_keys::Msg::Tick);
     benchmark::DoNotOptimize(targets[0].hits);
@@ -57,6 +58,7 @@ void BM_Timers10000PerFrame(benchmark::State& state) {
   // Long intervals: every timer advances each frame, a few fire.
   for (int i = 0; i < 10000; ++i)
     core::Timer::CallBackOfIntervalTimer(1.0f + static_cast<float>(i % 100) * 0.01f, [&calls](core::TimerArgs) { ++calls; });
+  state.SetLabel("goal: time <= 200us");
   for (auto _ : state) {
     world.Step(1.0f / 30);
     core::Timer::Update();

@@ -16,6 +16,7 @@ void BM_BusDispatchClick(benchmark::State& state) {
   core::InputManager::AddListener<InputUIOnClickEvent>("Win.BtnStart..Click",
                                                        [&hits](InputUIOnClickEvent&) { ++hits; });
   InputUIOnClickEvent click("Win", "BtnStart", std::nullopt);
+  state.SetLabel("goal: time <= 3x vs BM_DirectMulticastRaise");
   for (auto _ : state) {
     core::InputManager::Dispatch(click);
     benchmark::DoNotOptimize(hits);

@@ -90,6 +90,7 @@ std::int64_t TextBytes() {
 }
 
 void BM_JsonUtilsWrite(benchmark::State& state) {
+  state.SetLabel("goal: time <= 3x vs BM_BoostJsonSerialize");
   for (auto _ : state) {
     for (const Message& m : Messages()) benchmark::DoNotOptimize(core::JsonUtils::ToJson(m));
   }
@@ -106,6 +107,7 @@ void BM_BoostJsonSerialize(benchmark::State& state) {
 BENCHMARK(BM_BoostJsonSerialize);
 
 void BM_JsonUtilsRead(benchmark::State& state) {
+  state.SetLabel("goal: time <= 3x vs BM_BoostJsonParse");
   for (auto _ : state) {
     for (const std::string& t : Texts()) benchmark::DoNotOptimize(core::JsonUtils::FromJson<Message>(t));
   }

@@ -1,4 +1,5 @@
-// MD5 of 1 MiB through MD5Tool against OpenSSL's own digest call. Goal: within 10%.
+// MD5 of 1 MiB through MD5Tool, which hashes with OpenSSL, against OpenSSL's own digest call: an overhead
+// check of the wrapper (the same library on both sides), not a speed goal. Goal: the wrapper adds at most 10%.
 #include "core/crypto/md5.h"
 #include "core/io/zip_utils.h"
 
@@ -18,12 +19,13 @@ const std::vector<std::uint8_t>& OneMiB() {
   return data;
 }
 
-void BM_Md5Tool(benchmark::State& state) {
+void BM_Md5ToolOverheadOverOpenSsl(benchmark::State& state) {
   const auto& data = OneMiB();
+  state.SetLabel("goal: time <= 1.1x vs BM_OpenSslMd5");
   for (auto _ : state) benchmark::DoNotOptimize(core::MD5Tool::GetMD5(data));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_Md5Tool);
+BENCHMARK(BM_Md5ToolOverheadOverOpenSsl);
 
 void BM_OpenSslMd5(benchmark::State& state) {
   const auto& data = OneMiB();

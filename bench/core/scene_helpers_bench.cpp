@@ -20,6 +20,7 @@ struct ListenerRecord : core::IHeapObjectInterface {
 };
 
 void BM_PoolGetPut(benchmark::State& state) {
+  state.SetLabel("goal: time <= 1x vs BM_NewDelete");
   core::HeapObjectPool<ListenerRecord>::PutObject(core::HeapObjectPool<ListenerRecord>::GetObject());
   for (auto _ : state) {
     auto record = core::HeapObjectPool<ListenerRecord>::GetObject();

@@ -1,5 +1,6 @@
-// The byte-protection and save-store costs a caller pays per call. Goals: the keychain cipher within 2x of
-// a bare OpenSSL AES-256-CBC pass over the same 4 KiB (re-arming the kept context per call is cheap); a
+// The byte-protection and save-store costs a caller pays per call. Goals: the keychain cipher, which
+// encrypts with OpenSSL, within 2x of a bare OpenSSL AES-256-CBC pass over the same 4 KiB: an overhead check
+// of the wrapper (the same library on both sides; re-arming the kept context per call is cheap); a
 // save of one key into a 100-key file under 1 ms of CPU (the flush to disk of the atomic replace comes on
 // top in wall time and depends on the disk).
 #include "core/crypto/crypto_tool.h"
@@ -25,13 +26,14 @@ const std::vector<std::uint8_t>& FourKiB() {
   return data;
 }
 
-void BM_CryptoToolEncrypt(benchmark::State& state) {
+void BM_CryptoToolEncryptOverheadOverOpenSsl(benchmark::State& state) {
+  state.SetLabel("goal: time <= 2x vs BM_OpenSslAesCbc");
   core::CryptoTool tool("Pl4n3tK3ych41nPassw0", "planet.keychain.salt");
   const auto& data = FourKiB();
   for (auto _ : state) benchmark::DoNotOptimize(tool.Encrypt(data));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
-BENCHMARK(BM_CryptoToolEncrypt);
+BENCHMARK(BM_CryptoToolEncryptOverheadOverOpenSsl);
 
 void BM_OpenSslAesCbc(benchmark::State& state) {
   const auto& data = FourKiB();
@@ -57,6 +59,7 @@ void BM_SaveRecordInto100Keys(benchmark::State& state) {
   core::SaveRecordManager store;
   store.DeleteAllRecord();
   for (int i = 0; i < 100; ++i) store.SaveRecord("bench", "key" + std::to_string(i), i);
+  state.SetLabel("goal: time <= 1ms");
   int n = 0;
   for (auto _ : state) store.SaveRecord("bench", "key" + std::to_string(n++ % 100), n);
   store.DeleteAllRecord();

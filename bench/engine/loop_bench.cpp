@@ -36,6 +36,7 @@ struct PaddedCounter : PlainBase {
 constexpr int kComponents = 1000;
 
 void BM_WorldFrame1000Components(benchmark::State& state) {
+  state.SetLabel("goal: time <= 2x vs BM_Plain1000VirtualCalls");
   engine::Debug::SetConsoleEcho(false);
   engine::World world;
   int sink = 0;

@@ -28,6 +28,7 @@ BENCHMARK(BM_RecalculateNormals40k)->Unit(benchmark::kMicrosecond);
 
 // What a frame of deformation writes: every position, then the normals.
 void BM_SetVerticesAndNormals40k(benchmark::State& state) {
+  state.SetLabel("goal: time <= 1ms");
   auto mesh = engine::MakeSphereMesh(kSubdivisions, 5);
   std::vector<engine::Vector3> v(mesh->Vertices().begin(), mesh->Vertices().end());
   for (auto _ : state) {
@@ -50,6 +51,7 @@ struct Scene {
 };
 
 void BM_RaycastSphereMesh40k(benchmark::State& state) {
+  state.SetLabel("goal: time <= 10us");
   Scene scene;
   // Rays from a ring of camera positions towards points on the planet, hits and near misses.
   std::vector<engine::Ray> rays;
@@ -70,6 +72,7 @@ void BM_RaycastSphereMesh40k(benchmark::State& state) {
 BENCHMARK(BM_RaycastSphereMesh40k)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactStep30Projectiles(benchmark::State& state) {
+  state.SetLabel("goal: time <= 200us");
   Scene scene;
   for (int i = 0; i < 30; ++i) {
     auto& p = scene.world.CreateObject("Stone");

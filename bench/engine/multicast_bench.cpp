@@ -15,6 +15,7 @@ struct Target {
 };
 
 void BM_MulticastRaise10(benchmark::State& state) {
+  state.SetLabel("goal: time <= 1.5x vs BM_Direct10StdFunctions");
   Target targets[10];
   engine::Multicast<> chain;
   for (auto& t : targets) chain.Add<&Target::Hit>(&t);

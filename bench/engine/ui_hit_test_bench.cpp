@@ -27,6 +27,7 @@ engine::SceneObject& Element(engine::World& world, engine::SceneObject& parent, 
 }
 
 void BM_HitTest1000(benchmark::State& state) {
+  state.SetLabel("goal: time <= 50us");
   engine::World world;
   auto& root = world.CreateObject("Canvas");
   root.AddComponent<engine::Canvas>().screenSize = {1920, 1080};

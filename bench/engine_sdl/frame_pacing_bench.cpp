@@ -19,6 +19,7 @@ std::vector<Clock::time_point>* g_stamps = nullptr;
 void Stamp() { g_stamps->push_back(Clock::now()); }
 
 void BM_FramePacing(benchmark::State& state) {
+  state.SetLabel("goal: max_ms <= 50");
   engine::Application::SetTargetFrameRate(30);
   for (auto _ : state) {
     engine::World world;
@@ -51,7 +52,7 @@ void BM_FramePacing(benchmark::State& state) {
     state.counters["over_50ms"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double v) { return v > 50; }));
   }
 }
-BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramePacing)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -65,6 +65,7 @@ struct LaserScene {
 };
 
 void BM_LaserUpdateFivePushes(benchmark::State& state) {
+  state.SetLabel("goal: time <= 4x vs BM_StreamingFivePassesSameArrays");
   LaserScene s;
   s.Aim(s.a);
   bool toB = true;

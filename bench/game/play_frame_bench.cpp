@@ -90,6 +90,7 @@ struct PlayScene {
 };
 
 void BM_PlayFrameThirtyProjectiles(benchmark::State& state) {
+  state.SetLabel("goal: time <= 2ms");
   PlayScene scene;
   scene.TopUp(30);
   for (int i = 0; i < 30; ++i) scene.Step();  // past the launch delay: everything moving

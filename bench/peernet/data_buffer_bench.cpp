@@ -22,6 +22,7 @@ std::vector<std::int32_t> Ints() {
 void BM_WriterInts(benchmark::State& state) {
   const auto values = Ints();
   peernet::NetDataWriter w(static_cast<peernet::ByteOrder>(state.range(0)));
+  state.SetLabel("goal: time <= 2x vs BM_MemcpyInts");
   for (auto _ : state) {
     w.Reset();
     for (std::int32_t v : values) w.Put(v);
@@ -48,6 +49,7 @@ void BM_ReaderInts(benchmark::State& state) {
   peernet::NetDataWriter w(static_cast<peernet::ByteOrder>(state.range(0)));
   for (std::int32_t v : Ints()) w.Put(v);
   const auto bytes = w.CopyData();
+  state.SetLabel("goal: time <= 2x vs BM_MemcpyReadInts");
   for (auto _ : state) {
     peernet::NetDataReader r(bytes, static_cast<peernet::ByteOrder>(state.range(0)));
     std::int64_t sum = 0;

@@ -1,6 +1,7 @@
 // Speed goals of the resource layer:
 //  - a synchronous load of a cached small asset by name: under 200 ns (1,000 assets, loaded round robin);
-//  - a pool fetch and recycle: at least 3x faster than making and destroying the same object from its template;
+//  - a pool fetch and recycle: at least 3x faster than making and destroying the same object from its template
+//    (a speed-up check of the pool over our own engine's instantiate and destroy, not a goal against a baseline);
 //  - opening a 50 MiB bundle: within 2x of reading the file.
 // The 50 MiB bundle is made in the temporary folder when the benchmark starts and removed at exit.
 
@@ -56,6 +57,7 @@ struct CachedAssets {
 
 void BM_CachedLoadByName(benchmark::State& state) {
   static CachedAssets assets;
+  state.SetLabel("goal: time <= 200ns");
   std::size_t i = 0;
   for (auto _ : state) {
     auto text = res::ResourceManager::Load<engine::TextAsset>(assets.names[i]);
@@ -81,9 +83,10 @@ std::shared_ptr<const engine::TemplateAsset> MakeTemplate() {
   return std::make_shared<engine::TemplateAsset>("Bullet", tmpl, std::string(kTemplate).size());
 }
 
-void BM_PoolFetchAndRecycle(benchmark::State& state) {
+void BM_PoolSpeedUpOverInstantiate(benchmark::State& state) {
   engine::World world;
   auto tmpl = MakeTemplate();
+  state.SetLabel("goal: time <= 33.3% vs BM_InstantiateAndDestroy");
   for (auto _ : state) {
     auto* object = res::SceneObjectManager::CreateSceneObjectByPool(tmpl);
     res::SceneObjectManager::DestroySceneObjectByPool(object, true);
@@ -91,7 +94,7 @@ void BM_PoolFetchAndRecycle(benchmark::State& state) {
   }
   res::SceneObjectManager::ResetForTests();
 }
-BENCHMARK(BM_PoolFetchAndRecycle);
+BENCHMARK(BM_PoolSpeedUpOverInstantiate);
 
 void BM_InstantiateAndDestroy(benchmark::State& state) {
   engine::World world;
@@ -136,6 +139,7 @@ BENCHMARK(BM_ReadFile50MiB)->Unit(benchmark::kMillisecond);
 
 void BM_BundleOpen50MiB(benchmark::State& state) {
   const auto& file = Big().file;
+  state.SetLabel("goal: wall <= 2x vs BM_ReadFile50MiB");
   for (auto _ : state) {
     auto bundle = engine::AssetBundle::LoadFromFile(file);
     benchmark::DoNotOptimize(bundle.get());

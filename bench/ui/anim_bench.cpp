@@ -11,6 +11,7 @@
 namespace {
 
 void BM_StepTenThousandMoves(benchmark::State& state) {
+  state.SetLabel("goal: time <= 1ms");
   engine::World world;
   std::vector<engine::SceneObject*> objects;
   for (int i = 0; i < 10000; ++i) {

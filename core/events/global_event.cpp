@@ -51,8 +51,6 @@ void RunEachGuarded(Table& table, const Key& key, EventArgs args) {
 
 }  // namespace
 
-void GlobalEvent::GuardedCall(const std::function<void()>& fn) { engine::Guarded("", fn); }
-
 // ---- enum keys ----------------------------------------------------------------------------------
 
 void GlobalEvent::AddEnum(const EnumKey& key, const std::string& name, const EventHandle& handle, bool once) {

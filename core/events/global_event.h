@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/base/multicast.h"
 #include "engine/scene/object.h"
 #include "engine/reflect/type_info.h"
@@ -141,7 +142,7 @@ class GlobalEvent {
     TypeEventHandle<T> m_CallBack;
     void Call(const T& e, EventArgs args) {
       if (m_CallBack.Empty()) return;
-      GuardedCall([&] { m_CallBack.Raise(e, args); });
+      engine::Guarded("", [&] { m_CallBack.Raise(e, args); });
     }
   };
   template <class T>
@@ -171,7 +172,6 @@ class GlobalEvent {
   static void RemoveEnum(const EnumKey& key, const EventHandle& handle);
   static void RemoveEnumKey(const EnumKey& key);
   static void DispatchEnum(const EnumKey& key, EventArgs args);
-  static void GuardedCall(const std::function<void()>& fn);
 
   using DispatcherTable = std::map<std::type_index, std::unique_ptr<EventDispatcher>>;
   static DispatcherTable& TypeTable();

@@ -6,11 +6,11 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/input/input_event.h"
+#include "core/input/input_key_table.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/base/multicast.h"
@@ -53,15 +53,13 @@ class InputDispatcher final : public IInputDispatcher {
   InputEventHandle<Event> OnEventDispatch;  // every event of this class, whatever its key
 
   void AddListener(const std::string& eventKey, const InputEventHandle<Event>& callBack) {
-    auto it = m_Listeners.find(eventKey);
-    if (it == m_Listeners.end())
-      m_Listeners.emplace(eventKey, callBack);
-    else
-      it->second.Combine(callBack);
+    const InputKeyTable::Id id = InputKeyTable::Intern(eventKey);
+    while (m_Listeners.size() <= id) m_Listeners.emplace_back();
+    m_Listeners[id].Combine(callBack);
   }
   // The key's entry stays, possibly empty; an unknown key does nothing.
   void RemoveListener(const std::string& eventKey, const InputEventHandle<Event>& callBack) {
-    if (auto it = m_Listeners.find(eventKey); it != m_Listeners.end()) it->second.Remove(callBack);
+    if (auto* listeners = ListenersOf(InputKeyTable::Find(eventKey))) listeners->Remove(callBack);
   }
 
   // An untyped listener is wrapped in a typed forwarder; one untyped listener can be registered once.
@@ -92,28 +90,24 @@ class InputDispatcher final : public IInputDispatcher {
   }
 
   void Dispatch(Event& inputEvent) {
-    // The key of this dispatch, copied so that a listener that resets the event or dispatches another one
-    // cannot change what the later steps are told. One slot per nesting level, reused: no allocation once
-    // warm.
-    if (m_depth == m_keys.size()) m_keys.emplace_back();
-    std::string& key = m_keys[m_depth];
-    key.assign(inputEvent.EventKey());
-    struct Nest {
-      std::size_t& depth;
-      ~Nest() { --depth; }
-    } nest{++m_depth};
-    if (auto it = m_Listeners.find(key); it != m_Listeners.end() && !it->second.Empty()) {
-      // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile.
-      RaiseGuarded(it->second, inputEvent, key);
+    // The key of this dispatch, taken as its interned number and text before anything runs, so that a
+    // listener that resets the event or dispatches another one cannot change what the later steps are told.
+    // (The number's text never changes, so it is looked up only where a step needs it.)
+    const InputKeyTable::Id id = inputEvent.EventKeyId();
+    if (auto* listeners = ListenersOf(id)) {
+      // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile
+      // (the handles sit in a deque: adding keys never moves the one being raised). An empty chain raises
+      // nothing, so it is not tested first.
+      RaiseGuarded(*listeners, inputEvent, id);
     }
-    if (!OnEventDispatch.Empty()) RaiseGuarded(OnEventDispatch, inputEvent, key);
-    AllEventDispatch(key, inputEvent);
+    RaiseGuarded(OnEventDispatch, inputEvent, id);
+    if (!m_OnAllEventDispatch.Empty()) AllEventDispatch(InputKeyTable::Text(id), inputEvent);
   }
 
   // For tests and tools: the number of handlers under a key (0 for an unknown key).
   std::size_t ListenerCount(std::string_view eventKey) const {
-    auto it = m_Listeners.find(eventKey);
-    return it == m_Listeners.end() ? 0 : it->second.Count();
+    const InputKeyTable::Id id = InputKeyTable::Find(eventKey);
+    return id != InputKeyTable::kNone && id < m_Listeners.size() ? m_Listeners[id].Count() : 0;
   }
 
  private:
@@ -125,19 +119,23 @@ class InputDispatcher final : public IInputDispatcher {
     return m_ListenerHash.end();
   }
 
-  static void RaiseGuarded(const InputEventHandle<Event>& handle, Event& e, const std::string& key) {
+  InputEventHandle<Event>* ListenersOf(InputKeyTable::Id id) {
+    return id != InputKeyTable::kNone && id < m_Listeners.size() ? &m_Listeners[id] : nullptr;
+  }
+
+  static void RaiseGuarded(const InputEventHandle<Event>& handle, Event& e, InputKeyTable::Id key) {
     try {
       handle.Raise(e);
     } catch (...) {
       engine::Debug::LogError("DispatchSingleEvent Name: " + std::string(engine::TypeOf<Event>().name) +
-                              " key: " + key + " Exception: " + engine::ExceptionText(std::current_exception()));
+                              " key: " + std::string(InputKeyTable::Text(key)) +
+                              " Exception: " + engine::ExceptionText(std::current_exception()));
     }
   }
 
-  std::unordered_map<std::string, InputEventHandle<Event>, detail::TextHash, std::equal_to<>> m_Listeners;
+  // The listeners by key number (InputKeyTable); a key never listened to here may lie past the end.
+  std::deque<InputEventHandle<Event>> m_Listeners;
   ListenerHash m_ListenerHash;
-  std::deque<std::string> m_keys;  // the key of each dispatch in progress (a deque: nesting never moves them)
-  std::size_t m_depth = 0;
 };
 
 }  // namespace core

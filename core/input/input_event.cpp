@@ -11,6 +11,7 @@ float IInputEventBase::CurrentClock() { return ReplayClock::CurrentTime(); }
 
 void IInputEventBase::Reset() {
   m_eventKey.clear();
+  m_eventKeyId = InputKeyTable::kNone;
   m_t = CurrentClock();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/input/input_key_table.h"
 #include "engine/math/math.h"
 #include "engine/reflect/type_info.h"
 
@@ -39,15 +40,29 @@ class IInputEventBase {
 
   // The cached key, computed on first read.
   const std::string& EventKey() {
-    if (m_eventKey.empty()) m_eventKey = GetEventKey();
+    if (m_eventKey.empty()) {
+      m_eventKey = GetEventKey();
+      m_eventKeyId = InputKeyTable::kNone;
+    }
     return m_eventKey;
   }
-  void SetEventKey(std::string key) { m_eventKey = std::move(key); }
+  // The cached key's number in the bus's key table. An empty key is not cached (it is computed again on
+  // every read), so neither is its number.
+  InputKeyTable::Id EventKeyId() {
+    const std::string& key = EventKey();
+    if (m_eventKeyId == InputKeyTable::kNone || key.empty()) m_eventKeyId = InputKeyTable::Intern(key);
+    return m_eventKeyId;
+  }
+  void SetEventKey(std::string key) {
+    m_eventKey = std::move(key);
+    m_eventKeyId = InputKeyTable::kNone;
+  }
 
   BOOST_DESCRIBE_CLASS(IInputEventBase, (), (m_t), (), ())
 
  protected:
   std::string m_eventKey;  // never part of the text form
+  InputKeyTable::Id m_eventKeyId = InputKeyTable::kNone;  // m_eventKey's number once interned
 
  private:
   static float CurrentClock();

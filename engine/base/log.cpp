@@ -220,16 +220,10 @@ std::string ExceptionText(std::exception_ptr e) {
   return "unknown exception";
 }
 
-bool Guarded(std::string_view prefix, const std::function<void()>& fn) {
-  try {
-    fn();
-    return true;
-  } catch (...) {
-    std::string text(prefix);
-    text += ExceptionText(std::current_exception());
-    Debug::LogError(text);
-    return false;
-  }
+void LogGuardFailure(std::string_view prefix, std::exception_ptr e) {
+  std::string text(prefix);
+  text += ExceptionText(std::move(e));
+  Debug::LogError(text);
 }
 
 }  // namespace engine

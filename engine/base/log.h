@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -70,8 +71,21 @@ class Debug {
 std::string ExceptionText(const std::exception& e);
 std::string ExceptionText(std::exception_ptr e);
 
+// Logs an error: `prefix` + the full text of `e` (the catch side of Guarded).
+void LogGuardFailure(std::string_view prefix, std::exception_ptr e);
+
 // Runs `fn`; an exception is logged as an error with `prefix` + its full text and not rethrown.
-// Returns false when `fn` threw.
-bool Guarded(std::string_view prefix, const std::function<void()>& fn);
+// Returns false when `fn` threw. A template, so that a guard on a hot path wraps nothing in a std::function.
+template <class F>
+  requires std::is_invocable_v<F&>
+bool Guarded(std::string_view prefix, F&& fn) {
+  try {
+    fn();
+    return true;
+  } catch (...) {
+    LogGuardFailure(prefix, std::current_exception());
+    return false;
+  }
+}
 
 }  // namespace engine

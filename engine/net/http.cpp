@@ -1,6 +1,6 @@
 #include "engine/net/http.h"
 
-#include <curl/curl.h>
+#include "engine/net/curl_api.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +35,8 @@ struct HttpTransfer {
 }  // namespace detail
 
 namespace {
+
+using detail::Curl;
 
 using detail::HttpTransfer;
 
@@ -121,18 +123,6 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
   return 0;
 }
 
-// libcurl's process-wide set-up, once, undone when the process ends (after every request is gone).
-bool GlobalInit() {
-  struct Global {
-    bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    ~Global() {
-      if (ok) curl_global_cleanup();
-    }
-  };
-  static Global global;
-  return global.ok;
-}
-
 std::string CheckHeaders(const HttpRequestDesc& d) {
   for (const auto& h : d.headers) {
     if (!IsValidHeader(h)) return "Invalid request header ->" + h.name + "<-";
@@ -142,40 +132,40 @@ std::string CheckHeaders(const HttpRequestDesc& d) {
 
 // Sets up an easy handle for the transfer; null when libcurl cannot make one.
 CURL* Configure(HttpTransfer& t) {
-  CURL* easy = curl_easy_init();
+  CURL* easy = Curl()->easy_init();
   if (!easy) return nullptr;
   t.easy = easy;
   const auto& d = t.desc;
-  curl_easy_setopt(easy, CURLOPT_URL, d.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Curl()->easy_setopt(easy, CURLOPT_URL, d.url.c_str());
+  Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+  Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Curl()->easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  Curl()->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Curl()->easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   if (d.timeoutSeconds > 0) {
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
+    Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
   }
   bool post = EqualsIgnoreCase(d.method, "POST");
   if (post || !d.body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(d.body.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d.body.data());
-    t.headers = curl_slist_append(t.headers, "Expect:");  // no 100-continue round trip
+    Curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(d.body.size()));
+    Curl()->easy_setopt(easy, CURLOPT_POSTFIELDS, d.body.data());
+    t.headers = Curl()->slist_append(t.headers, "Expect:");  // no 100-continue round trip
   }
-  if (!post && !EqualsIgnoreCase(d.method, "GET")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d.method.c_str());
-  if (EqualsIgnoreCase(d.method, "HEAD")) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  if (!post && !EqualsIgnoreCase(d.method, "GET")) Curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d.method.c_str());
+  if (EqualsIgnoreCase(d.method, "HEAD")) Curl()->easy_setopt(easy, CURLOPT_NOBODY, 1L);
   for (const auto& h : d.headers) {
     std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-    t.headers = curl_slist_append(t.headers, line.c_str());
+    t.headers = Curl()->slist_append(t.headers, line.c_str());
   }
-  if (t.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+  if (t.headers) Curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
   return easy;
 }
 
@@ -186,7 +176,7 @@ void Fail(HttpTransfer& t, std::string why) {
 
 // Reads the outcome of a finished transfer; the handle is still set.
 void Complete(HttpTransfer& t, CURLcode result) {
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.code);
+  Curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.code);
   t.done = true;
   t.progress = 1;
   t.uploadProgress = 1;
@@ -197,7 +187,7 @@ void Complete(HttpTransfer& t, CURLcode result) {
     if (t.overLimit) {
       t.error = "Response larger than " + std::to_string(t.desc.maxResponseBytes) + " bytes";
     } else {
-      t.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+      t.error = t.errorBuffer[0] ? t.errorBuffer : Curl()->easy_strerror(result);
     }
   } else if (t.code >= 400) {
     t.error = t.statusLine.empty() ? "HTTP/1.1 " + std::to_string(t.code) : t.statusLine;
@@ -207,20 +197,28 @@ void Complete(HttpTransfer& t, CURLcode result) {
 void FreeHandles(HttpTransfer& t) {
   CloseBodyFile(t);
   if (t.easy) {
-    curl_easy_cleanup(t.easy);
+    Curl()->easy_cleanup(t.easy);
     t.easy = nullptr;
   }
   if (t.headers) {
-    curl_slist_free_all(t.headers);
+    Curl()->slist_free_all(t.headers);
     t.headers = nullptr;
   }
 }
 
 class Client {
  public:
-  // libcurl's set-up is made first, so that it is undone only after the client at the process's end.
-  Client() { GlobalInit(); }
-  ~Client() { Shutdown(); }
+  // libcurl is loaded and set up on the first request, not before (a run without requests never loads it), and
+  // undone with the client at the process's end, after its last handle.
+  ~Client() {
+    Shutdown();
+    if (global_) Curl()->global_cleanup();
+  }
+
+  bool GlobalInit() {
+    if (!global_) global_ = Curl() && Curl()->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return global_;
+  }
 
   void Start(const std::shared_ptr<HttpTransfer>& t) {
     if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
@@ -231,7 +229,7 @@ class Client {
       FreeHandles(*t);
       return Fail(*t, "HTTP client could not create a request");
     }
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    if (Curl()->multi_add_handle(multi_, easy) != CURLM_OK) {
       FreeHandles(*t);
       return Fail(*t, "HTTP client could not queue the request");
     }
@@ -241,9 +239,9 @@ class Client {
   void Poll() {
     if (!multi_) return;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    Curl()->multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = Curl()->multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = active_.find(msg->easy_handle);
       if (it == active_.end()) continue;
@@ -256,7 +254,7 @@ class Client {
 
   void Wait(int milliseconds) {
     if (!multi_ || active_.empty()) return;
-    curl_multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
+    Curl()->multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
   }
 
   void Cancel(HttpTransfer& t, std::string why) {
@@ -274,7 +272,7 @@ class Client {
       Fail(*t, "Request cancelled: the HTTP client shut down");
     }
     if (multi_) {
-      curl_multi_cleanup(multi_);
+      Curl()->multi_cleanup(multi_);
       multi_ = nullptr;
     }
   }
@@ -285,18 +283,19 @@ class Client {
   bool EnsureMulti() {
     if (multi_) return true;
     if (!GlobalInit()) return false;
-    multi_ = curl_multi_init();
+    multi_ = Curl()->multi_init();
     // As browsers do: a few connections per host, the rest of the requests queue for them.
-    if (multi_) curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    if (multi_) Curl()->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
     return multi_ != nullptr;
   }
 
   void Release(HttpTransfer& t) {
-    if (t.easy && multi_) curl_multi_remove_handle(multi_, t.easy);
+    if (t.easy && multi_) Curl()->multi_remove_handle(multi_, t.easy);
     FreeHandles(t);
   }
 
   CURLM* multi_ = nullptr;
+  bool global_ = false;
   std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
 };
 
@@ -399,11 +398,11 @@ HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
   if (auto bad = CheckHeaders(t->desc); !bad.empty()) {
     Fail(*t, bad);
   } else if (!OpenBodyFile(*t)) {
-  } else if (!GlobalInit() || !Configure(*t)) {
+  } else if (!TheClient().GlobalInit() || !Configure(*t)) {
     FreeHandles(*t);
     Fail(*t, "HTTP client could not create a request");
   } else {
-    Complete(*t, curl_easy_perform(t->easy));
+    Complete(*t, Curl()->easy_perform(t->easy));
     FreeHandles(*t);
   }
   return HttpRequest(std::move(t));

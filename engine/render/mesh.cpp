@@ -43,6 +43,8 @@ std::shared_ptr<Mesh> Mesh::Clone(std::string name) const {
   m->uv4_[1] = uv4_[1];
   m->submeshes_ = submeshes_;
   m->bounds_ = bounds_;
+  m->bounds_min_ = bounds_min_;
+  m->bounds_max_ = bounds_max_;
   return m;
 }
 
@@ -206,29 +208,129 @@ int Mesh::TriangleCount() const {
   return n;
 }
 
+// A summed face normal made unit length; a sum without length (no face, or faces without area) gives zero.
+static Vector3 NormalOfSum(Vector3 sum) {
+  const float len2 = sum.SqrMagnitude();
+  return len2 > 0 ? sum * (1.0f / std::sqrt(len2)) : Vector3{};
+}
+
+static Vector3 FaceNormal(const Vector3* v, const std::int32_t* t) {
+  return Cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]]);
+}
+
+void Mesh::BuildFaceRows() {
+  if (rows_.index_version == index_version_ && rows_.start.size() == vertices_.size() + 1) return;
+  rows_.triangles.clear();
+  for (const auto& sm : submeshes_)
+    ForTriangles(sm, [&](std::int32_t a, std::int32_t b, std::int32_t c) { rows_.triangles.insert(rows_.triangles.end(), {a, b, c}); });
+  rows_.start.assign(vertices_.size() + 1, 0);
+  for (std::int32_t corner : rows_.triangles) ++rows_.start[static_cast<std::size_t>(corner) + 1];
+  for (std::size_t i = 1; i < rows_.start.size(); ++i) rows_.start[i] += rows_.start[i - 1];
+  rows_.faces.assign(rows_.triangles.size(), 0);
+  std::vector<std::int32_t> fill(rows_.start.begin(), rows_.start.end() - 1);
+  for (std::size_t i = 0; i < rows_.triangles.size(); ++i)
+    rows_.faces[static_cast<std::size_t>(fill[static_cast<std::size_t>(rows_.triangles[i])]++)] = static_cast<std::int32_t>(i / 3);
+  rows_.index_version = index_version_;
+}
+
 void Mesh::RecalculateNormals() {
   // The cross product's length is twice the face's area, so summing raw cross products weights by area.
+  BuildFaceRows();
   normals_.assign(vertices_.size(), Vector3{});
   const Vector3* v = vertices_.data();
   Vector3* n = normals_.data();
-  for (const auto& sm : submeshes_) {
-    ForTriangles(sm, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
-      Vector3 face = Cross(v[b] - v[a], v[c] - v[a]);
-      n[a] += face;
-      n[b] += face;
-      n[c] += face;
-    });
+  const std::int32_t* t = rows_.triangles.data();
+  const std::int32_t* end = t + rows_.triangles.size();
+  for (; t != end; t += 3) {
+    const Vector3 face = FaceNormal(v, t);
+    n[t[0]] += face;
+    n[t[1]] += face;
+    n[t[2]] += face;
   }
-  for (auto& x : normals_) {
-    float len2 = x.SqrMagnitude();
-    x = len2 > 0 ? x * (1.0f / std::sqrt(len2)) : Vector3{};
-  }
+  for (auto& x : normals_) x = NormalOfSum(x);
   ++vertex_version_;
+  face_normals_vertex_version_ = vertex_version_;
+  face_normals_index_version_ = index_version_;
+}
+
+// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order. A face's normal
+// is computed once per move (faces_seen_ marks the ones done in this call).
+Vector3 Mesh::FaceNormalSum(std::int32_t vertex) {
+  Vector3 sum{};
+  const auto i = static_cast<std::size_t>(vertex);
+  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
+    const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
+    if (faces_seen_[f] != stamp_) {
+      faces_seen_[f] = stamp_;
+      face_normals_[f] = FaceNormal(vertices_.data(), rows_.triangles.data() + 3 * f);
+    }
+    sum += face_normals_[f];
+  }
+  return sum;
+}
+
+void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std::int32_t> moved) {
+  const auto count = static_cast<std::int32_t>(vertices_.size());
+  const bool normals_current = face_normals_vertex_version_ == vertex_version_ &&
+                               face_normals_index_version_ == index_version_ && normals_.size() == vertices_.size();
+  const bool listed_fit = std::all_of(moved.begin(), moved.end(), [count](std::int32_t i) { return i >= 0 && i < count; });
+  if (!normals_current || positions.size() != vertices_.size() || !listed_fit) {
+    SetVertices(positions);
+    RecalculateNormals();
+    return;
+  }
+  BuildFaceRows();
+  const std::size_t faces = rows_.triangles.size() / 3;
+  if (seen_.size() != vertices_.size()) seen_.assign(vertices_.size(), 0);
+  if (faces_seen_.size() != faces) {
+    faces_seen_.assign(faces, 0);
+    face_normals_.resize(faces);
+  }
+  if (++stamp_ == 0) {  // the stamp wrapped: old marks could match again
+    std::fill(seen_.begin(), seen_.end(), 0);
+    std::fill(faces_seen_.begin(), faces_seen_.end(), 0);
+    stamp_ = 1;
+  }
+  // Positions, and the bounds: grown by the new places, or made again when a moved vertex stood on them.
+  bool rebound = false;
+  for (std::int32_t m : moved) {
+    const Vector3 before = vertices_[static_cast<std::size_t>(m)];
+    const Vector3 after = positions[static_cast<std::size_t>(m)];
+    rebound |= before.x == bounds_min_.x || before.y == bounds_min_.y || before.z == bounds_min_.z ||
+               before.x == bounds_max_.x || before.y == bounds_max_.y || before.z == bounds_max_.z ||
+               !std::isfinite(after.x) || !std::isfinite(after.y) || !std::isfinite(after.z);
+    vertices_[static_cast<std::size_t>(m)] = after;
+    bounds_min_ = {std::min(bounds_min_.x, after.x), std::min(bounds_min_.y, after.y), std::min(bounds_min_.z, after.z)};
+    bounds_max_ = {std::max(bounds_max_.x, after.x), std::max(bounds_max_.y, after.y), std::max(bounds_max_.z, after.z)};
+  }
+  if (rebound)
+    RecalculateBounds();
+  else
+    bounds_ = Bounds::FromMinMax(bounds_min_, bounds_max_);
+  // Every vertex of a face with a moved corner gets its normal again.
+  around_.clear();
+  for (std::int32_t m : moved) {
+    const auto i = static_cast<std::size_t>(m);
+    for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
+      const std::int32_t* t = rows_.triangles.data() + 3 * static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
+      for (int c = 0; c < 3; ++c) {
+        auto& mark = seen_[static_cast<std::size_t>(t[c])];
+        if (mark == stamp_) continue;
+        mark = stamp_;
+        around_.push_back(t[c]);
+      }
+    }
+  }
+  for (std::int32_t w : around_) normals_[static_cast<std::size_t>(w)] = NormalOfSum(FaceNormalSum(w));
+  ++vertex_version_;
+  face_normals_vertex_version_ = vertex_version_;
+  face_normals_index_version_ = index_version_;
 }
 
 void Mesh::RecalculateBounds() {
   if (vertices_.empty()) {
     bounds_ = {};
+    bounds_min_ = bounds_max_ = {};
     return;
   }
   Vector3 lo = vertices_[0], hi = vertices_[0];
@@ -236,6 +338,8 @@ void Mesh::RecalculateBounds() {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
+  bounds_min_ = lo;
+  bounds_max_ = hi;
   bounds_ = Bounds::FromMinMax(lo, hi);
 }
 

@@ -95,6 +95,13 @@ class Mesh final : public Object {
   // split vertices (same position, different index) keep normals of their own faces. A vertex of no face, or
   // of faces without area, gets (0, 0, 0).
   void RecalculateNormals();
+  // SetVertices(positions) followed by RecalculateNormals() for a frame in which only the vertices listed in
+  // `moved` changed (the deformation's case): the same positions, normals, bounds and version, at the cost of
+  // the faces around the moved vertices. `positions` holds every vertex; the ones not listed must be where the
+  // mesh has them. Falls back to the whole recompute when the mesh's normals are not the ones it last computed
+  // from its own faces (set from outside, never computed, attributes or indices written since), when the
+  // counts differ or an index is out of range.
+  void MoveVertices(std::span<const Vector3> positions, std::span<const std::int32_t> moved);
   void RecalculateBounds();
   const Bounds& GetBounds() const { return bounds_; }
 
@@ -123,8 +130,31 @@ class Mesh final : public Object {
   std::vector<Vector4> uv4_[2];  // channels 2 and 3
   std::vector<SubMesh> submeshes_;
   Bounds bounds_{};
+  Vector3 bounds_min_{}, bounds_max_{};  // the corners bounds_ was made from (MoveVertices grows them)
   std::uint64_t vertex_version_ = 0;
   std::uint64_t index_version_ = 0;
+
+  // MoveVertices' bookkeeping. The faces around each vertex as compressed rows (every corner a vertex has,
+  // in the order the whole recompute visits the triangles, so a vertex's sum is added up in the same order),
+  // made for one index version.
+  struct FaceRows {
+    std::uint64_t index_version = ~std::uint64_t{0};
+    std::vector<std::int32_t> start;      // vertex v's faces are faces[start[v] .. start[v + 1])
+    std::vector<std::int32_t> faces;      // triangle numbers
+    std::vector<std::int32_t> triangles;  // three vertices a triangle, in visiting order
+  };
+  void BuildFaceRows();
+  Vector3 FaceNormalSum(std::int32_t vertex);
+  FaceRows rows_;
+  std::vector<std::uint32_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
+  std::vector<std::uint32_t> faces_seen_;  // the same per face, with its normal in face_normals_
+  std::vector<Vector3> face_normals_;
+  std::uint32_t stamp_ = 0;
+  std::vector<std::int32_t> around_;  // the vertices whose normals a move recomputes
+  // The versions right after the normals were last computed from the faces: equal to the current ones while
+  // nothing else was written since.
+  std::uint64_t face_normals_vertex_version_ = ~std::uint64_t{0};
+  std::uint64_t face_normals_index_version_ = ~std::uint64_t{0};
 };
 
 // Procedural meshes. A sphere of `subdivisions` steps from an icosahedron: 10 * 4^n + 2 shared vertices

@@ -158,6 +158,54 @@ TEST_F(InputBusTest, ListenersMayChangeTheListDuringADispatch) {
   EXPECT_EQ(trace, (std::vector<std::string>{"self", "late"}));
 }
 
+// Keys are interned once and found by number: the edges that number brings.
+TEST_F(InputBusTest, InternedKeysSurviveRemovalNewKeysMidDispatchAndAResetEvent) {
+  // Removed and added again under the same key: the same entry serves, and a dispatcher made again starts empty.
+  InputEventHandle<InputUIOnClickEvent> first = Note("first");
+  InputManager::AddListener<InputUIOnClickEvent>("W.B..Click", first);
+  InputManager::RemoveListener<InputUIOnClickEvent>("W.B..Click", first);
+  EXPECT_EQ(InputManager::GetDispatcher<InputUIOnClickEvent>().ListenerCount("W.B..Click"), 0u);
+  InputManager::AddListener<InputUIOnClickEvent>("W.B..Click", first);
+  InputUIOnClickEvent click("W", "B", std::nullopt);
+  InputManager::Dispatch(click);
+  EXPECT_EQ(trace, (std::vector<std::string>{"first"}));
+  InputManager::RemoveDispatcher<InputUIOnClickEvent>();
+  InputManager::Dispatch(click);  // the event keeps its key's number; the new dispatcher has no listener for it
+  EXPECT_EQ(trace.size(), 1u);
+  EXPECT_EQ(InputManager::GetDispatcher<InputUIOnClickEvent>().ListenerCount("W.B..Click"), 0u);
+  EXPECT_EQ(InputManager::GetDispatcher<InputUIOnClickEvent>().ListenerCount("never.seen..Click"), 0u);
+
+  // A listener that adds listeners under many new keys while its own key is raised, and resets the event: the
+  // later steps still get the key the dispatch began with.
+  InputManager::AddAllEventListener("InputUIOnClickEvent", InputEventCallBack([this](std::string_view key,
+                                                                                      IInputEventBase&) {
+                                      trace.push_back("all:" + std::string(key));
+                                    }));
+  InputManager::AddListener<InputUIOnClickEvent>("W.Grow..Click", [this](InputUIOnClickEvent& e) {
+    for (int i = 0; i < 200; ++i) InputManager::AddListener<InputUIOnClickEvent>("W.New" + std::to_string(i) + "..Click", Note("new"));
+    e.m_compName = "Changed";
+    e.Reset();
+    trace.push_back("grow");
+  });
+  InputManager::AddAllEventListener<InputUIOnClickEvent>(Note("per-type"));
+  InputUIOnClickEvent grow("W", "Grow", std::nullopt);
+  trace.clear();
+  InputManager::Dispatch(grow);
+  EXPECT_EQ(trace, (std::vector<std::string>{"grow", "per-type", "all:W.Grow..Click"}));
+  EXPECT_EQ(grow.EventKey(), "W.Changed..Click");  // the reset event keys itself anew
+  InputUIOnClickEvent fresh("W", "New199", std::nullopt);
+  trace.clear();
+  InputManager::Dispatch(fresh);
+  EXPECT_EQ(trace, (std::vector<std::string>{"new", "per-type", "all:W.New199..Click"}));
+
+  // A key set by hand replaces the cached one and its number.
+  InputUIOnClickEvent manual("W", "B", std::nullopt);
+  manual.SetEventKey("W.New5..Click");
+  trace.clear();
+  InputManager::Dispatch(manual);
+  EXPECT_EQ(trace, (std::vector<std::string>{"new", "per-type", "all:W.New5..Click"}));
+}
+
 // A creator that raises an operation event each frame it is told to.
 class Pulse : public core::IInputOperationEventBase, public core::IInputOperationEventCreater {
  public:

@@ -182,3 +182,93 @@ TEST(MeshFilterTest, TemplatesAskForABuiltinSphereByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bit-for-bit equality of two vertex arrays (MoveVertices promises the whole recompute's very numbers).
+void ExpectSameArrays(std::span<const Vector3> a, std::span<const Vector3> b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ASSERT_TRUE(a[i] == b[i]) << "vertex " << i << ": " << a[i].x << "," << a[i].y << "," << a[i].z << " vs " << b[i].x
+                              << "," << b[i].y << "," << b[i].z;
+}
+
+// Moves a few vertices of `moving` and of `whole` alike: `moving` through MoveVertices, `whole` through the
+// full upload and recompute.
+void MoveBoth(Mesh& moving, Mesh& whole, std::vector<Vector3>& positions, const std::vector<std::int32_t>& moved,
+              Vector3 by) {
+  for (std::int32_t i : moved) positions[static_cast<std::size_t>(i)] += by;
+  moving.MoveVertices(positions, moved);
+  whole.SetVertices(positions);
+  whole.RecalculateNormals();
+}
+
+}  // namespace
+
+TEST(MeshMoveVertices, GivesTheWholeRecomputesNormalsAndBounds) {
+  auto whole = engine::MakeSphereMesh(3, 2);
+  auto moving = whole->Clone();
+  std::vector<Vector3> positions(whole->Vertices().begin(), whole->Vertices().end());
+  whole->RecalculateNormals();
+  moving->RecalculateNormals();
+  // Frames of dents: a patch, a single vertex, a vertex on the bounds (the box must shrink), an empty move.
+  const std::vector<std::vector<std::int32_t>> frames = {{5, 6, 7, 40, 41, 42, 100}, {3}, {0, 1, 2, 3, 4}, {}, {641}};
+  int f = 0;
+  for (const auto& moved : frames) {
+    std::vector<std::int32_t> fit;
+    for (std::int32_t i : moved)
+      if (i < whole->VertexCount()) fit.push_back(i);
+    MoveBoth(*moving, *whole, positions, fit, Vector3{0.01f * static_cast<float>(++f), -0.3f, 0.2f});
+    ExpectSameArrays(moving->Vertices(), whole->Vertices());
+    ExpectSameArrays(moving->Normals(), whole->Normals());
+    EXPECT_EQ(moving->GetBounds(), whole->GetBounds()) << "frame " << f;
+  }
+  // An extreme vertex moved inwards: the bounds shrink as a recompute would have them.
+  const auto top = static_cast<std::int32_t>(std::max_element(positions.begin(), positions.end(), [](Vector3 a, Vector3 b) {
+                                               return a.y < b.y;
+                                             }) - positions.begin());
+  MoveBoth(*moving, *whole, positions, {top}, Vector3{0, -1, 0});
+  EXPECT_EQ(moving->GetBounds(), whole->GetBounds());
+  ExpectSameArrays(moving->Normals(), whole->Normals());
+}
+
+TEST(MeshMoveVertices, FallsBackToTheWholeRecomputeWhenNormalsAreNotItsOwn) {
+  // Normals written from outside (the generated sphere's), or positions written since: a move recomputes all.
+  auto mesh = engine::MakeSphereMesh(2, 1);
+  auto reference = mesh->Clone();
+  std::vector<Vector3> positions(mesh->Vertices().begin(), mesh->Vertices().end());
+  positions[0] += Vector3{0.1f, 0, 0};
+  positions[50] += Vector3{0, 0.1f, 0};  // not listed: only a whole recompute sees it
+  const auto before = mesh->VertexVersion();
+  mesh->MoveVertices(positions, std::vector<std::int32_t>{0});
+  reference->SetVertices(positions);
+  reference->RecalculateNormals();
+  ExpectSameArrays(mesh->Vertices(), reference->Vertices());
+  ExpectSameArrays(mesh->Normals(), reference->Normals());
+  EXPECT_GT(mesh->VertexVersion(), before);
+
+  // Listed indices out of range or a count that differs also take the whole path (no out-of-range write).
+  positions[1] += Vector3{0, 0, 0.1f};
+  mesh->MoveVertices(positions, std::vector<std::int32_t>{1, -4, 100000});
+  reference->SetVertices(positions);
+  reference->RecalculateNormals();
+  ExpectSameArrays(mesh->Normals(), reference->Normals());
+  positions.pop_back();
+  mesh->MoveVertices(positions, std::vector<std::int32_t>{1});
+  EXPECT_EQ(mesh->VertexCount(), static_cast<int>(positions.size()));
+}
+
+TEST(MeshMoveVertices, QuadsAndDegenerateFacesSumAsTheWholeRecomputeDoes) {
+  // A quad strip plus a triangle that names one vertex twice: every corner counts, in the same order.
+  Mesh whole("Strip");
+  std::vector<Vector3> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0.5f}, {2, 1, 0.5f}};
+  whole.SetVertices(positions);
+  ASSERT_TRUE(whole.SetIndices(std::vector<std::int32_t>{0, 1, 2, 3, 1, 4, 5, 2}, engine::MeshTopology::Quads, 0));
+  ASSERT_TRUE(whole.SetIndices(std::vector<std::int32_t>{4, 4, 5, 0, 2, 5}, engine::MeshTopology::Triangles, 1));
+  auto moving = whole.Clone();
+  whole.RecalculateNormals();
+  moving->RecalculateNormals();
+  MoveBoth(*moving, whole, positions, {4}, Vector3{0.25f, 0.1f, -0.7f});
+  MoveBoth(*moving, whole, positions, {1, 2}, Vector3{0, 0, 0.3f});
+  ExpectSameArrays(moving->Normals(), whole.Normals());
+}

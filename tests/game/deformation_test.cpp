@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/vertex_deformation.h"
@@ -88,3 +91,87 @@ TEST(VertexDeformation, RemapValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random cloud of `n` vertices in a 10-unit cube, from a fixed seed.
+std::vector<Vector3> Cloud(std::size_t n) {
+  std::vector<Vector3> x(n);
+  std::uint32_t s = 12345;
+  auto next = [&s] { return static_cast<float>((s = s * 1664525u + 1013904223u) >> 8) / 16777216.0f * 10 - 5; };
+  for (auto& p : x) p = {next(), next(), next()};
+  return x;
+}
+
+}  // namespace
+
+// The boxes only skip what a push cannot reach: velocities bit-equal to the plain push, at the reach itself too.
+TEST(VertexBlocks, CulledPushEqualsThePlainPushAtTheReachBoundary) {
+  std::vector<Vector3> x = Cloud(1000);
+  // A vertex exactly at the reach of the first push (d2 == radius: pushed with zero gain) and one just past it.
+  x[997] = {2, 0, 0};
+  x[998] = {2.0001f, 0, 0};
+  x[999] = {std::nanf(""), 0, 0};  // not a number: the plain push reaches it, so must the culled one
+  game::VertexBlocks blocks;
+  blocks.Rebuild(x);
+  struct Push { Vector3 point; float radius; };
+  const Push pushes[] = {{{0, 0, 0}, 4}, {{4.9f, 4.9f, 4.9f}, 0.5f}, {{-7, 0, 0}, 4}, {{1, -2, 3}, 0}, {{0, 0, 0}, 1e6f}};
+  for (const Push& p : pushes) {
+    std::vector<Vector3> plain(x.size()), culled(x.size());
+    game::PushVertices(x, plain, p.point, 6, {0, 0, 1}, p.radius);
+    game::PushVertices(x, culled, p.point, 6, {0, 0, 1}, p.radius, blocks);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (std::isnan(plain[i].z)) {
+        EXPECT_TRUE(std::isnan(culled[i].z)) << i;
+        continue;
+      }
+      ASSERT_TRUE(plain[i] == culled[i]) << "vertex " << i << " radius " << p.radius;
+    }
+  }
+}
+
+TEST(VertexBlocks, GrownBoxesFollowMovedVerticesAndAStaleCountFallsBack) {
+  std::vector<Vector3> x = Cloud(100);
+  game::VertexBlocks blocks;
+  blocks.Rebuild(x);
+  // A vertex moved far out of its run's box: once grown, a push there still reaches it.
+  x[40] = {50, 50, 50};
+  blocks.Grow(40, x[40]);
+  std::vector<Vector3> v(x.size());
+  game::PushVertices(x, v, {50, 50, 50}, 1, {1, 0, 0}, 1, blocks);
+  EXPECT_GT(v[40].x, 0);
+  // Boxes made for another count are not trusted: the plain push runs.
+  x.push_back({80, 80, 80});
+  v.assign(x.size(), Vector3{});
+  game::PushVertices(x, v, {80, 80, 80}, 1, {1, 0, 0}, 1, blocks);
+  EXPECT_GT(v.back().x, 0);
+}
+
+TEST(VertexDeformation, IntegrationListsExactlyTheMovedVertices) {
+  std::vector<Vector3> x(5), v{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 1e-30f}, {0, 2, 0}};
+  std::vector<std::int32_t> moved{7, 7};  // emptied first
+  EXPECT_TRUE(game::IntegrateVertices(x, v, 0, 1.0f / 30, moved));
+  EXPECT_EQ(moved, (std::vector<std::int32_t>{1, 3, 4}));
+  std::vector<Vector3> still(3), none(3);
+  EXPECT_FALSE(game::IntegrateVertices(still, none, 0, 1.0f / 30, moved));
+  EXPECT_TRUE(moved.empty());
+
+  // A step below the position's precision: a step was taken (the mesh is uploaded), but nothing is listed.
+  std::vector<Vector3> far{{20, 0, 0}}, slow{{1e-7f, 0, 0}};
+  EXPECT_TRUE(game::IntegrateVertices(far, slow, 0, 1.0f / 30, moved));
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(far[0].x, 20.0f);
+}
+
+TEST(VertexDeformation, VelocitiesDecayingBelowTheNormalFloatsBecomeZero) {
+  std::vector<Vector3> x(1), v{{1, -1, 0.5f}};
+  int frames = 0;
+  while (v[0] != Vector3{} && frames < 1000) {
+    game::IntegrateVertices(x, v, 20, 1.0f / 30);
+    ++frames;
+    for (float c : {v[0].x, v[0].y, v[0].z})
+      ASSERT_TRUE(c == 0 || std::fabs(c) / 30 >= std::numeric_limits<float>::min()) << c;  // steps stay normal
+  }
+  EXPECT_LT(frames, 100);  // a third a frame: about 77 frames from 1 until the step is below the normal floats
+  EXPECT_FALSE(game::IntegrateVertices(x, v, 20, 1.0f / 30));  // and then the planet is at rest
+}

@@ -207,4 +207,40 @@ TEST_F(PlanetTest, EachPlanetsMaterialCarriesItsOwnSurfaceTexture) {
   EXPECT_EQ(surfaces.size(), 8u);
 }
 
+// A frame of strikes over the deformer's mesh gives the same vertices and normals as uploading the whole
+// displaced array and recomputing every normal (the deformer moves only the struck region), also after a
+// vertex was changed outside the step and after a reset.
+TEST_F(PlanetTest, StruckFramesUploadWhatTheWholeRecomputeWouldGive) {
+  BuildRig();
+  MeshDeformer& d = Deformer();
+  const auto mesh = d.DeformingMesh();
+  ASSERT_TRUE(mesh);
+  auto expectWhole = [&](const char* when) {
+    auto reference = mesh->Clone();
+    reference->SetVertices(d.DisplacedVertices());
+    reference->RecalculateNormals();
+    ASSERT_EQ(mesh->VertexCount(), reference->VertexCount());
+    for (int i = 0; i < mesh->VertexCount(); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      ASSERT_TRUE(mesh->Vertices()[k] == reference->Vertices()[k]) << when << " vertex " << i;
+      ASSERT_TRUE(mesh->Normals()[k] == reference->Normals()[k]) << when << " normal " << i;
+    }
+    EXPECT_EQ(mesh->GetBounds(), reference->GetBounds()) << when;
+  };
+  for (int f = 0; f < 12; ++f) {
+    const Vector3 at = d.OriginalVertices()[static_cast<std::size_t>(f * 97 % d.OriginalVertices().size())];
+    d.AddDeformingForce(at, 8, -at.Normalized(), 10);
+    Frames(1);
+    expectWhole("strike");
+  }
+  d.UpdateVertex(5);  // moved outside the step: the next upload is whole
+  d.AddDeformingForce(d.OriginalVertices()[600], 8, {0, 0, 1}, 10);
+  Frames(1);
+  expectWhole("after UpdateVertex");
+  d.ResetMesh();
+  d.AddDeformingForce(d.OriginalVertices()[900], 8, {0, 0, 1}, 10);
+  Frames(2);
+  expectWhole("after reset");
+}
+
 }  // namespace
