@@ -13,6 +13,7 @@
 #include "ui/mask_word.h"
 #include "ui/mask_word_make_tool.h"
 #include "ui/render_manager.h"
+#include "ui/text_style.h"
 #include "ui/ui_base.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_manager_parts.h"
@@ -48,6 +49,8 @@ void RegisterUITypes() {
   registry.Register<FontChooserComponent>();
   registry.Register<MaskWord>();
   registry.Register<RandomString>();
+  registry.Register<UITextStyleComponent>();
+  registry.Register<UIStyleComponent>();
   RegisterLanguageSlots();
   GuiTool::PointerPosition = &GuiTool::EnginePointerPosition;
   RenderManager::RegisterRenderLevelSlot();
