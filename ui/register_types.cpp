@@ -10,7 +10,10 @@
 #include "ui/gui_tool.h"
 #include "ui/language_components.h"
 #include "ui/language_manager.h"
+#include "ui/mask_word.h"
+#include "ui/mask_word_make_tool.h"
 #include "ui/render_manager.h"
+#include "ui/text_style.h"
 #include "ui/ui_base.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_manager_parts.h"
@@ -44,10 +47,20 @@ void RegisterUITypes() {
   registry.Register<LanguageComponent>();
   registry.Register<LanguageFontComponent>();
   registry.Register<FontChooserComponent>();
+  registry.Register<MaskWord>();
+  registry.Register<RandomString>();
+  registry.Register<UITextStyleComponent>();
+  registry.Register<UIStyleComponent>();
   RegisterLanguageSlots();
   GuiTool::PointerPosition = &GuiTool::EnginePointerPosition;
   RenderManager::RegisterRenderLevelSlot();
   core::ApplicationManager::Slots().ui_manager_init = [] { UIManager::Init(); };
 }
+
+}  // namespace ui
+
+namespace ui {
+
+void RegisterUIToolTypes() { engine::TypeRegistry::Instance().Register<MaskWordMakeTool>(); }
 
 }  // namespace ui

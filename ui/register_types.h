@@ -7,5 +7,7 @@ namespace ui {
 void RegisterUITypes();
 // The language calls of the windows, the launch and the memory clean-up, through their slots (part of the above).
 void RegisterLanguageSlots();
+// Editor-time components that write files (the word-list rewrite); for the tools only, never the game.
+void RegisterUIToolTypes();
 
 }  // namespace ui

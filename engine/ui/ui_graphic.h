@@ -49,6 +49,13 @@ class RawImage : public Graphic {
   BOOST_DESCRIBE_CLASS(RawImage, (Graphic), (texture, uvRect), (), ())
 };
 
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+BOOST_DESCRIBE_ENUM(FontStyle, Normal, Bold, Italic, BoldAndItalic)
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+BOOST_DESCRIBE_ENUM(HorizontalWrapMode, Wrap, Overflow)
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+BOOST_DESCRIBE_ENUM(VerticalWrapMode, Truncate, Overflow)
+
 class Text : public Graphic {
  public:
   Text() { raycastTarget = false; }  // labels do not catch the pointer unless asked to
@@ -58,8 +65,19 @@ class Text : public Graphic {
   int fontSize = 14;
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool richText = true;
+  // Layout state kept for the styles that set it (headless it is state only).
+  FontStyle fontStyle = FontStyle::Normal;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  float lineSpacing = 1;
 
-  BOOST_DESCRIBE_CLASS(Text, (Graphic), (text, font, fontSize, alignment, richText), (), ())
+  BOOST_DESCRIBE_CLASS(Text, (Graphic),
+                       (text, font, fontSize, alignment, richText, fontStyle, resizeTextForBestFit,
+                        resizeTextMinSize, resizeTextMaxSize, horizontalOverflow, verticalOverflow, lineSpacing),
+                       (), ())
 };
 
 // Clips the children of its object to its rectangle: they are neither drawn nor hit outside it.
