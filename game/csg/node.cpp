@@ -77,8 +77,8 @@ Node::Split Node::SplitHere(std::vector<Polygon>& list) {
     }
   }
   s.all_front = true;
-  for (const Polygon& p : list) {
-    if (plane->SplitPolygon(p, polygons, polygons, s.front, s.back) != EPolygonType::Front) s.all_front = false;
+  for (Polygon& p : list) {
+    if (plane->SplitPolygon(std::move(p), polygons, polygons, s.front, s.back) != EPolygonType::Front) s.all_front = false;
   }
   return s;
 }
@@ -134,9 +134,9 @@ engine::Routine Node::CorBuild(std::vector<Polygon> list) {
     }
   }
   s.all_front = true;
-  for (const Polygon& p : list) {
+  for (Polygon& p : list) {
     co_await engine::NextFrame{};
-    if (plane->SplitPolygon(p, polygons, polygons, s.front, s.back) != EPolygonType::Front) s.all_front = false;
+    if (plane->SplitPolygon(std::move(p), polygons, polygons, s.front, s.back) != EPolygonType::Front) s.all_front = false;
   }
   Descend(std::move(s));
 }
@@ -157,7 +157,7 @@ std::vector<Polygon> Node::ClipPolygons(std::vector<Polygon> list) const {
       continue;
     }
     std::vector<Polygon> f, b;
-    for (const Polygon& p : polys) node->plane->SplitPolygon(p, f, b, f, b);
+    for (Polygon& p : polys) node->plane->SplitPolygon(std::move(p), f, b, f, b);
     if (node->back && !b.empty()) stack.emplace_back(node->back.get(), std::move(b));
     if (!f.empty()) stack.emplace_back(node->front.get(), std::move(f));
   }

@@ -1,6 +1,7 @@
 #include "game/csg/polygon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "game/csg/csg.h"
@@ -9,7 +10,17 @@ namespace Holvane::CSG {
 
 using engine::Vector3;
 
-Plane::Plane(Vector3 a, Vector3 b, Vector3 c) : normal(engine::Cross(b - a, c - a)), w(engine::Dot(normal, a)) {}
+// The normal is made of unit length, so that the tolerance is a distance whatever the polygon's size: with the
+// raw cross product it would shrink with the area, and the neighbours of a small triangle on a curved surface
+// would count as lying in its plane while a large triangle would be split by its own rounding noise.
+Plane::Plane(Vector3 a, Vector3 b, Vector3 c) {
+  const Vector3 n = engine::Cross(b - a, c - a);
+  const float m = n.Magnitude();
+  if (m > 0 && std::isfinite(m)) {
+    normal = n / m;
+    w = engine::Dot(normal, a);
+  }
+}
 
 namespace {
 std::string VectorText(Vector3 v) {
@@ -25,7 +36,7 @@ std::string Plane::ToString() const {
   return VectorText(normal) + buf;
 }
 
-EPolygonType Plane::SplitPolygon(const Polygon& polygon, std::vector<Polygon>& coplanarFront,
+EPolygonType Plane::SplitPolygon(Polygon polygon, std::vector<Polygon>& coplanarFront,
                                  std::vector<Polygon>& coplanarBack, std::vector<Polygon>& front,
                                  std::vector<Polygon>& back) const {
   const float eps = CSG::epsilon();
@@ -48,13 +59,13 @@ EPolygonType Plane::SplitPolygon(const Polygon& polygon, std::vector<Polygon>& c
   }
   switch (static_cast<EPolygonType>(type)) {
     case EPolygonType::Coplanar:
-      (engine::Dot(normal, polygon.plane.normal) > 0 ? coplanarFront : coplanarBack).push_back(polygon);
+      (engine::Dot(normal, polygon.plane.normal) > 0 ? coplanarFront : coplanarBack).push_back(std::move(polygon));
       break;
     case EPolygonType::Front:
-      front.push_back(polygon);
+      front.push_back(std::move(polygon));
       break;
     case EPolygonType::Back:
-      back.push_back(polygon);
+      back.push_back(std::move(polygon));
       break;
     case EPolygonType::Spanning: {
       std::vector<Vertex> f, b;

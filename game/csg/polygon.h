@@ -18,8 +18,7 @@ enum class EPolygonType : std::uint8_t { Coplanar = 0, Front = 1, Back = 2, Span
 
 struct Polygon;
 
-// The points p with normal . p = w. The normal is not normalised (from three points its length is twice the
-// triangle's area), so distances and the tolerance are scaled by it.
+// The points p with normal . p = w; a unit normal (from three points without area: none, and not valid).
 struct Plane {
   engine::Vector3 normal{};
   float w = 0;
@@ -34,7 +33,8 @@ struct Plane {
     w = -w;
   }
   // Sorts `polygon` into one of the four lists, cutting it in two when it spans the plane. Returns its type.
-  EPolygonType SplitPolygon(const Polygon& polygon, std::vector<Polygon>& coplanarFront,
+  // (Taken by value: callers that own their lists move the polygons along instead of copying them.)
+  EPolygonType SplitPolygon(Polygon polygon, std::vector<Polygon>& coplanarFront,
                             std::vector<Polygon>& coplanarBack, std::vector<Polygon>& front,
                             std::vector<Polygon>& back) const;
   std::string ToString() const;
