@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -263,14 +266,34 @@ TEST(CSGModel, WorldSpaceMaterialsAndSkippedSubMeshes) {
   EXPECT_EQ(r->m_Materials[1], nullptr);
 }
 
+// Runs `work` on a thread with a stack of `bytes`.
+void OnSmallStack(std::size_t bytes, std::function<void()> work) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(CSGDepth, ADeepTreeIsWalkedWithoutTheCallStack) {
   // Every triangle of a convex mesh lies behind every other's plane, so its tree is a chain as deep as the
-  // mesh has triangles (20,480 here): a recursive walk would need that many frames.
-  const Model ball = Sphere(5, 1);
-  auto r = CSG::Subtract(ball, Box({1, 1, 1}, 1));
+  // mesh has triangles (5,120 here): a recursive walk would need that many frames, far more than the 256 KiB
+  // stack this runs on. (The 20,480-triangle ball is in the benchmarks: its chain costs seconds to build.)
+  const Model ball = Sphere(4, 1);
+  const double ball_volume = Volume(ball);
+  std::optional<Model> r;
+  OnSmallStack(256 * 1024, [&] { r = CSG::Subtract(ball, Box({1, 1, 1}, 1)); });
   ASSERT_TRUE(r.has_value());
-  EXPECT_GT(Triangles(*r), 20000u);
-  EXPECT_LT(Volume(*r), Volume(ball));
+  EXPECT_GT(Triangles(*r), 5000u);
+  // The box takes the corner x, y, z > 0.5 of the ball: about 0.0019 of it.
+  EXPECT_NEAR(Volume(*r), ball_volume - 0.0019, 0.0003);
+  EXPECT_LT(OpenArea(*r), 1e-3);
 }
 
 class CSGManagerTest : public ::testing::Test {
