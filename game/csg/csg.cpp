@@ -47,8 +47,7 @@ std::optional<Model> Run(const Model& lhs, const Model& rhs, Op op) {
   auto a = SolidPolygons(lhs, "left");
   auto b = SolidPolygons(rhs, "right");
   if (!a || !b) return std::nullopt;
-  Node result = op(Node(std::move(*a)), Node(std::move(*b)));
-  return Model(result.AllPolygons());
+  return Model(op(Node(std::move(*a)), Node(std::move(*b))));
 }
 
 template <class Op>
@@ -60,17 +59,17 @@ std::optional<Model> Run(engine::SceneObject& lhs, engine::SceneObject& rhs, Op 
 }
 }  // namespace
 
-std::optional<Model> CSG::Union(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::Union); }
-std::optional<Model> CSG::Subtract(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::Subtract); }
-std::optional<Model> CSG::Intersect(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::Intersect); }
+std::optional<Model> CSG::Union(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::UnionPolygons); }
+std::optional<Model> CSG::Subtract(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::SubtractPolygons); }
+std::optional<Model> CSG::Intersect(const Model& lhs, const Model& rhs) { return Run(lhs, rhs, &Node::IntersectPolygons); }
 std::optional<Model> CSG::Union(engine::SceneObject& lhs, engine::SceneObject& rhs) {
-  return Run(lhs, rhs, &Node::Union);
+  return Run(lhs, rhs, &Node::UnionPolygons);
 }
 std::optional<Model> CSG::Subtract(engine::SceneObject& lhs, engine::SceneObject& rhs) {
-  return Run(lhs, rhs, &Node::Subtract);
+  return Run(lhs, rhs, &Node::SubtractPolygons);
 }
 std::optional<Model> CSG::Intersect(engine::SceneObject& lhs, engine::SceneObject& rhs) {
-  return Run(lhs, rhs, &Node::Intersect);
+  return Run(lhs, rhs, &Node::IntersectPolygons);
 }
 
 std::optional<Model> CSG::Perform(BooleanOp op, engine::SceneObject& lhs, engine::SceneObject& rhs) {
@@ -103,7 +102,7 @@ engine::Routine CSG::CorSubtract(engine::SceneObject& lhs, engine::SceneObject& 
   co_await a.CorBuildPolygons(std::move(*pa));
   Node b;
   co_await b.CorBuildPolygons(std::move(*pb));
-  result = Model(Node::Subtract(std::move(a), std::move(b)).AllPolygons());
+  result = Model(Node::SubtractPolygons(std::move(a), std::move(b)));
 }
 
 }  // namespace Holvane::CSG

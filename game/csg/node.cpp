@@ -207,21 +207,21 @@ bool Empty(const Node& n) { return n.polygons.empty() && !n.front && !n.back; }
 
 // An empty tree has no plane and clips nothing away, so the general steps would treat it as all of space when
 // it stands for no solid at all: the empty cases are answered directly.
-Node Node::Union(Node a, Node b) {
-  if (Empty(a)) return Node(b.AllPolygons());
-  if (Empty(b)) return Node(a.AllPolygons());
+std::vector<Polygon> Node::UnionPolygons(Node a, Node b) {
+  if (Empty(a)) return b.AllPolygons();
+  if (Empty(b)) return a.AllPolygons();
   a.ClipTo(b);
   b.ClipTo(a);
   b.Invert();
   b.ClipTo(a);
   b.Invert();
   a.Build(b.AllPolygons());
-  return Node(a.AllPolygons());
+  return a.AllPolygons();
 }
 
-Node Node::Subtract(Node a, Node b) {
-  if (Empty(a)) return Node();
-  if (Empty(b)) return Node(a.AllPolygons());
+std::vector<Polygon> Node::SubtractPolygons(Node a, Node b) {
+  if (Empty(a)) return {};
+  if (Empty(b)) return a.AllPolygons();
   a.Invert();
   a.ClipTo(b);
   b.ClipTo(a);
@@ -230,11 +230,11 @@ Node Node::Subtract(Node a, Node b) {
   b.Invert();
   a.Build(b.AllPolygons());
   a.Invert();
-  return Node(a.AllPolygons());
+  return a.AllPolygons();
 }
 
-Node Node::Intersect(Node a, Node b) {
-  if (Empty(a) || Empty(b)) return Node();
+std::vector<Polygon> Node::IntersectPolygons(Node a, Node b) {
+  if (Empty(a) || Empty(b)) return {};
   a.Invert();
   b.ClipTo(a);
   b.Invert();
@@ -242,7 +242,11 @@ Node Node::Intersect(Node a, Node b) {
   b.ClipTo(a);
   a.Build(b.AllPolygons());
   a.Invert();
-  return Node(a.AllPolygons());
+  return a.AllPolygons();
 }
+
+Node Node::Union(Node a1, Node b1) { return Node(UnionPolygons(std::move(a1), std::move(b1))); }
+Node Node::Subtract(Node a1, Node b1) { return Node(SubtractPolygons(std::move(a1), std::move(b1))); }
+Node Node::Intersect(Node a1, Node b1) { return Node(IntersectPolygons(std::move(a1), std::move(b1))); }
 
 }  // namespace Holvane::CSG

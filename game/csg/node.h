@@ -52,6 +52,12 @@ class Node {
   static Node Union(Node a1, Node b1);
   static Node Subtract(Node a1, Node b1);
   static Node Intersect(Node a1, Node b1);
+  // The polygons of the results above, before they are built into a tree again. A new tree only cuts them into
+  // more pieces of the same surface, so the library's own operations take these: carving the same object over
+  // and over would otherwise multiply its polygons with every run.
+  static std::vector<Polygon> UnionPolygons(Node a1, Node b1);
+  static std::vector<Polygon> SubtractPolygons(Node a1, Node b1);
+  static std::vector<Polygon> IntersectPolygons(Node a1, Node b1);
 
  private:
   struct Split {
