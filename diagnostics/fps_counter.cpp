@@ -1,8 +1,10 @@
 #include "diagnostics/fps_counter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/application_manager.h"
+#include "engine/base/application.h"
 #include "engine/ui/gui.h"
 #include "engine/base/time.h"
 
@@ -30,7 +32,16 @@ void FPSCounter::OnGUI() {
   style.fontSize = 100;
   style.richText = true;
   style.alignment = engine::TextAnchor::UpperLeft;
-  engine::GuiLayout::Box("FPS：" + std::to_string(fps), {}, &style);
+  engine::Gui::Box(BoxRect(), "FPS：" + std::to_string(fps), &style);
+}
+
+engine::Rect FPSCounter::BoxRect() {
+  // The game's corners hold its buttons (menu and back at the top left, the others at the top right, the
+  // weapons along the bottom), so the figure sits in the middle of the top edge, clear of all of them.
+  const auto width = static_cast<float>(engine::Screen::Width());
+  const auto height = static_cast<float>(engine::Screen::Height());
+  const float w = width * 0.25f, h = std::max(height, width) * 0.035f;
+  return {(width - w) * 0.5f, 0, w, h};
 }
 
 }  // namespace diag

@@ -1,6 +1,9 @@
 #pragma once
 // FPSCounter: measures frames per second over half-second spans of unscaled time and draws the figure in a
-// box in the top-left corner on every GUI pass. Hooked into the application's chains outside Release.
+// box on every GUI pass, in the middle of the screen's top edge where it covers none of the game's controls.
+// Hooked into the application's chains outside Release.
+
+#include "engine/ui/rect_transform.h"
 
 namespace diag {
 
@@ -15,6 +18,8 @@ class FPSCounter {
   void Init();
   void OnUpdate();
   void OnGUI();
+  // Where the box goes, in GUI space (origin top-left), for the engine's screen.
+  static engine::Rect BoxRect();
 };
 
 }  // namespace diag

@@ -34,7 +34,10 @@ void SelectPlanetWindow::ShowPlanet() {
   }
   SetText("TextPlanetName", name);
   auto texture = data ? AppConfigManager::GetPlanetTex(mCurSelectPlanet) : nullptr;
-  GetRawImage("RawImagePlanet").texture = texture ? texture->Name() : std::string();
+  // The picture is the loaded texture itself: its name alone is no path the renderer could load it by.
+  engine::RawImage& picture = GetRawImage("RawImagePlanet");
+  picture.texture = texture ? texture->Name() : std::string();
+  picture.textureAsset = texture;
 }
 
 void SelectPlanetWindow::BtnBackClick(core::InputUIOnClickEvent&) {

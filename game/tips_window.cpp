@@ -3,6 +3,7 @@
 #include "core/events/event_keys.h"
 #include "engine/base/log.h"
 #include "engine/ui/ui_controls.h"
+#include "ui/ui_manager.h"
 
 namespace game {
 
@@ -28,8 +29,13 @@ void TipsWindow::OnStarted() {
                               core::Handler<&TipsWindow::ShowConfirmTipsCallBack>(this));
 }
 
+// A tip comes up in front of the windows of its layer that were opened before it (the user agreement is one):
+// layering the window again puts it last among them, as opening it would.
+void TipsWindow::BringToFront() { ui::UIManager::ResetUICamera(*this); }
+
 void TipsWindow::ShowTipsCallBack(core::EventArgs args) {
   SetText("TextMsg", Message(args, 0));
+  BringToFront();
   SetActive("TipsPanel", true);
   core::TimerCallBack hide;
   hide.Add<&TipsWindow::HideTips>(this, Life());
@@ -52,6 +58,7 @@ void TipsWindow::ShowConfirmTipsCallBack(core::EventArgs args) {
   if (cancel) btnCancel.onClick.Combine(*cancel);
   btnOk.onClick.Add<&TipsWindow::HideConfirmTips>(this, Life());
   btnCancel.onClick.Add<&TipsWindow::HideConfirmTips>(this, Life());
+  BringToFront();
   SetActive("ConfirmTipsPanel", true);
 }
 

@@ -40,6 +40,7 @@ class TipsWindow : public ui::UIWindowBase {
  private:
   void HideTips(core::TimerArgs args);
   void HideConfirmTips();
+  void BringToFront();
 };
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "front_end.h"
 
-#include "engine/base/application.h"
 #include "engine/base/log.h"
 #include "engine/sdl/desktop.h"
 
@@ -28,10 +27,9 @@ std::unique_ptr<FrontEnd> OpenFrontEnd(engine::World& world, const Options& opti
     return nullptr;
   }
   if (options.frames >= 0 && options.screenshot.empty()) return nullptr;
-  // The game's windows are laid out on canvases of 1920 x 1080 (the canvas default) and the pointer reaches
-  // them in screen pixels, so the window shows a screen of that size: what is drawn is what a click hits, and
-  // the cameras see with the same proportions.
-  engine::Screen::SetSize(1920, 1080);
+  // The window shows the engine's screen as it is headless (1080 x 1920 portrait, what the game's windows are
+  // laid out for), fitted into the window with bars where their shapes differ: a script taps the same things
+  // in both, and the cameras see with the same proportions.
   engine::sdl::DesktopOptions d;
   d.width = options.window_width;
   d.height = options.window_height;

@@ -98,13 +98,15 @@ void Desktop::UpdateMapping() {
   window_->DrawableSize(target_w_, target_h_);
   mapping_ = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()),
               static_cast<float>(ww > 0 ? ww : 1), static_cast<float>(wh > 0 ? wh : 1)};
+  viewport_ = mapping_.Viewport(target_w_, target_h_);
 }
 
 void Desktop::BeginFrameIfNeeded() {
   if (frame_begun_) return;
   frame_begun_ = true;
   UpdateMapping();
-  gui_->SetScreen(mapping_.screen_w, mapping_.screen_h);
+  gui_->SetScreen(mapping_);
+  // The whole window black first: what the screen does not cover stays as bars.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, target_w_, target_h_);
   glDisable(GL_SCISSOR_TEST);
@@ -117,9 +119,9 @@ void Desktop::RenderCamera(Camera& camera, RenderTexture& frame) {
   Guarded("desktop: camera " + camera.Name() + ": ", [&] {
     BeginFrameIfNeeded();
     FlushPendingFrame();
-    // A camera that draws to the screen draws at the window's own resolution.
+    // A camera that draws to the screen draws at the resolution the screen has in the window.
     const RenderTexture* target = camera.TargetTexture().get();
-    const int w = target ? frame.Width() : target_w_, h = target ? frame.Height() : target_h_;
+    const int w = target ? frame.Width() : viewport_.width, h = target ? frame.Height() : viewport_.height;
     GpuTarget& fb = targets_->Get(frame, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fb.framebuffer.Get());
     scene_->DrawCamera(world_, camera, w, h);
@@ -134,16 +136,15 @@ void Desktop::Blit(const RenderTexture* source, RenderTexture* destination, cons
     if (pending_ && pending_->frame.Get() == source) pending_.reset();
     GpuTarget* from = targets_->Find(source);
     if (destination == source && destination) return;  // a texture cannot be read while drawn into
-    int w = target_w_, h = target_h_;
+    PixelRect area = viewport_;
     if (destination) {
       GpuTarget& to = targets_->Get(*destination, destination->Width(), destination->Height());
       glBindFramebuffer(GL_FRAMEBUFFER, to.framebuffer.Get());
-      w = to.width;
-      h = to.height;
+      area = {0, 0, to.width, to.height};
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    scene_->DrawImagePass(from ? from->color.Get() : 0, w, h, material);
+    scene_->DrawImagePass(from ? from->color.Get() : 0, area, material);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   });
 }
@@ -166,10 +167,13 @@ void Desktop::EndFrame() {
   BeginFrameIfNeeded();
   FlushPendingFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  ui_->Draw(world_, mapping_.screen_w, mapping_.screen_h, target_w_, target_h_);
+  ui_->Draw(world_, mapping_.screen_w, mapping_.screen_h, viewport_);
   gui_->EndFrame();
   ++frames_;
-  if (!options_.screenshot.empty() && frames_ == options_.screenshot_frame) TakeScreenshot();
+  // Frame N of the run, or the last frame when the game quits before it (a script that ends with "quit").
+  if (!options_.screenshot.empty() && !screenshot_written_ &&
+      (frames_ == options_.screenshot_frame || Application::QuitRequested()))
+    TakeScreenshot();
   window_->Swap();
   frame_begun_ = false;
   // What the game let go of (meshes, render textures, textures) goes from the GPU too, now and then.

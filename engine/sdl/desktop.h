@@ -41,7 +41,8 @@ struct DesktopOptions {
   int width = 0, height = 0;     // window size; 0: the engine's screen fitted to the display
   bool hidden = false;           // never show the window (benchmarks); it still renders
   bool sound = true;             // play the engine's audio sources on the sound device
-  std::string screenshot;        // a PNG of frame `screenshot_frame` goes here; empty: none
+  std::string screenshot;        // a PNG of frame `screenshot_frame` (or of the last, when the game quits
+                                 // sooner) goes here; empty: none
   std::int64_t screenshot_frame = 1;
 };
 
@@ -89,7 +90,8 @@ class Desktop {
   bool frame_begun_ = false;
   DesktopInput input_;
   ScreenMapping mapping_;
-  int target_w_ = 1, target_h_ = 1;
+  int target_w_ = 1, target_h_ = 1;  // the window's framebuffer
+  PixelRect viewport_;                // where the screen lies in it
   std::int64_t frames_ = 0;
   bool screenshot_written_ = false;
 };

@@ -31,7 +31,10 @@ class ImGuiBackend final : public GuiBackend {
   bool ProcessEvent(const SDL_Event& event);
   // Draws what this frame's GUI made, over everything else.
   void EndFrame();
-  void SetScreen(float screen_w, float screen_h) { screen_w_ = screen_w, screen_h_ = screen_h; }
+  void SetScreen(const ScreenMapping& mapping) {
+    mapping_ = mapping;
+    screen_w_ = mapping.screen_w, screen_h_ = mapping.screen_h;
+  }
 
  private:
   // One open level of the GUI: what ImGui was asked to begin for it, so that it gets the matching end.
@@ -48,6 +51,7 @@ class ImGuiBackend final : public GuiBackend {
   SDL_Window* window_;
   void* gl_context_;
   std::string font_path_;
+  ScreenMapping mapping_;
   float screen_w_ = 1080, screen_h_ = 1920;
   bool started_ = false;
   bool in_frame_ = false;
@@ -95,10 +99,8 @@ bool ImGuiBackend::BeginFrameIfNeeded() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // window places are the game's business, not a file's
     ImGui::StyleColorsDark();
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
     // Glyphs at the engine's screen scale, so that they stay sharp when shown at window size.
-    const float size = 16.0f * screen_h_ / static_cast<float>(std::max(wh, 1));
+    const float size = 16.0f / mapping_.Scale();
     ImGui::GetStyle().ScaleAllSizes(size / 16.0f);
     if (!font_path_.empty())
       if (!io.Fonts->AddFontFromFileTTF(font_path_.c_str(), size, nullptr,
@@ -115,15 +117,13 @@ bool ImGuiBackend::BeginFrameIfNeeded() {
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
-  // ImGui's display is the engine's screen; the pointer comes in window coordinates.
+  // ImGui's display is the engine's screen; the pointer comes in window coordinates, bars included.
   ImGuiIO& io = ImGui::GetIO();
-  int ww = 1, wh = 1, dw = 1, dh = 1;
-  SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  const float kx = screen_w_ / static_cast<float>(std::max(ww, 1)), ky = screen_h_ / static_cast<float>(std::max(wh, 1));
   io.DisplaySize = {screen_w_, screen_h_};
-  io.DisplayFramebufferScale = {static_cast<float>(dw) / screen_w_, static_cast<float>(dh) / screen_h_};
-  if (io.MousePos.x != -FLT_MAX) io.MousePos = {io.MousePos.x * kx, io.MousePos.y * ky};
+  if (io.MousePos.x != -FLT_MAX) {
+    const Vector2 p = mapping_.WindowToScreen(io.MousePos.x, io.MousePos.y);
+    io.MousePos = {p.x, screen_h_ - p.y};  // the GUI's y runs down
+  }
   ImGui::NewFrame();
   in_frame_ = true;
   serial_ = 0;
@@ -156,7 +156,18 @@ void ImGuiBackend::EndFrame() {
     layout_.pop_back();
   }
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  // Drawn over the whole window with the screen where it lies in it: the display starts left of and above
+  // the screen by the bars, in screen units, and one screen unit is the viewport's pixels per screen pixel.
+  ImDrawData* data = ImGui::GetDrawData();
+  int dw = 1, dh = 1;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const PixelRect view = mapping_.Viewport(dw, dh);
+  const float k = static_cast<float>(view.width) / std::max(screen_w_, 1.0f);
+  const int top = dh - view.y - view.height;
+  data->DisplayPos = {-static_cast<float>(view.x) / k, -static_cast<float>(top) / k};
+  data->DisplaySize = {static_cast<float>(dw) / k, static_cast<float>(dh) / k};
+  data->FramebufferScale = {k, k};
+  ImGui_ImplOpenGL3_RenderDrawData(data);
   in_frame_ = false;
 }
 
@@ -355,6 +366,6 @@ DebugGui::~DebugGui() {
 
 bool DebugGui::ProcessEvent(const SDL_Event& event) { return backend_->ProcessEvent(event); }
 void DebugGui::EndFrame() { backend_->EndFrame(); }
-void DebugGui::SetScreen(float screen_w, float screen_h) { backend_->SetScreen(screen_w, screen_h); }
+void DebugGui::SetScreen(const ScreenMapping& mapping) { backend_->SetScreen(mapping); }
 
 }  // namespace engine::sdl

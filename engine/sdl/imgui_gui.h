@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/screen_mapping.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -31,7 +33,8 @@ class DebugGui {
 
   bool ProcessEvent(const SDL_Event& event);
   void EndFrame();
-  void SetScreen(float screen_w, float screen_h);
+  // The screen and where it lies in the window (the GUI's space is the screen's).
+  void SetScreen(const ScreenMapping& mapping);
 
  private:
   std::shared_ptr<ImGuiBackend> backend_;

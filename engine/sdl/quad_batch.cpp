@@ -55,11 +55,10 @@ QuadBatch::QuadBatch() {
   glBindVertexArray(0);
 }
 
-void QuadBatch::Begin(float screen_w, float screen_h, int target_w, int target_h) {
+void QuadBatch::Begin(float screen_w, float screen_h, const PixelRect& viewport) {
   screen_w_ = screen_w > 0 ? screen_w : 1;
   screen_h_ = screen_h > 0 ? screen_h : 1;
-  target_w_ = target_w;
-  target_h_ = target_h;
+  viewport_ = viewport;
   vertices_.clear();
   texture_ = 0;
   draw_calls_ = 0;
@@ -92,11 +91,12 @@ void QuadBatch::Flush() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
   // The clip rectangle in framebuffer pixels.
-  const float kx = static_cast<float>(target_w_) / screen_w_, ky = static_cast<float>(target_h_) / screen_h_;
+  const float kx = static_cast<float>(viewport_.width) / screen_w_, ky = static_cast<float>(viewport_.height) / screen_h_;
   glEnable(GL_SCISSOR_TEST);
   const auto sx = static_cast<GLint>(std::floor(clip_.x * kx)), sy = static_cast<GLint>(std::floor(clip_.y * ky));
-  glScissor(sx, sy, static_cast<GLsizei>(std::ceil((clip_.x + clip_.width) * kx)) - sx,
+  glScissor(viewport_.x + sx, viewport_.y + sy, static_cast<GLsizei>(std::ceil((clip_.x + clip_.width) * kx)) - sx,
             static_cast<GLsizei>(std::ceil((clip_.y + clip_.height) * ky)) - sy);
   glBindVertexArray(vao_.Get());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_.Get());

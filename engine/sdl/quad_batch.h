@@ -7,6 +7,7 @@
 #include "engine/math/math.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/sdl/gl.h"
+#include "engine/sdl/screen_mapping.h"
 
 namespace engine::sdl {
 
@@ -16,8 +17,8 @@ class QuadBatch {
  public:
   QuadBatch();
 
-  // Starts a pass over a `screen_w` x `screen_h` screen drawn into a `target_w` x `target_h` framebuffer.
-  void Begin(float screen_w, float screen_h, int target_w, int target_h);
+  // Starts a pass over a `screen_w` x `screen_h` screen drawn into the `viewport` of the framebuffer.
+  void Begin(float screen_w, float screen_h, const PixelRect& viewport);
   // `uv` corners: (u0, v0) at the rectangle's top-left, (u1, v1) at its bottom-right.
   void Add(const Rect& rect, float u0, float v0, float u1, float v1, const Color& color, GLuint texture,
            SampleMode mode, const Rect& clip);
@@ -38,7 +39,7 @@ class QuadBatch {
   SampleMode mode_ = SampleMode::Rgba;
   Rect clip_{};
   float screen_w_ = 1, screen_h_ = 1;
-  int target_w_ = 1, target_h_ = 1;
+  PixelRect viewport_;
   std::size_t draw_calls_ = 0;
 };
 

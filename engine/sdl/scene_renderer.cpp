@@ -192,10 +192,11 @@ void SceneRenderer::DrawCamera(const World& world, const Camera& camera, int wid
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawImagePass(GLuint source, int width, int height, const Material* material) {
+void SceneRenderer::DrawImagePass(GLuint source, const PixelRect& area, const Material* material) {
   const bool swirl = material && ShaderKindFor(material->shader) == ShaderKind::Swirl;
   ShaderProgram& program = shaders_.Get(swirl ? ShaderKind::Swirl : ShaderKind::Copy);
-  glViewport(0, 0, width, height);
+  const int width = area.width, height = area.height;
+  glViewport(area.x, area.y, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);

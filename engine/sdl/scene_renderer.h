@@ -10,6 +10,7 @@
 #include "engine/sdl/effects_geometry.h"
 #include "engine/sdl/mat4.h"
 #include "engine/sdl/mesh_cache.h"
+#include "engine/sdl/screen_mapping.h"
 #include "engine/sdl/shader_library.h"
 #include "engine/sdl/texture_cache.h"
 
@@ -28,9 +29,9 @@ class SceneRenderer {
 
   // Draws into the framebuffer now bound, `width` x `height` pixels, cleared to the camera's background first.
   void DrawCamera(const World& world, const Camera& camera, int width, int height);
-  // Copies `source` over the whole framebuffer now bound (`width` x `height`) through `material`'s shader
-  // (null: a plain copy).
-  void DrawImagePass(GLuint source, int width, int height, const Material* material);
+  // Copies `source` over the `area` of the framebuffer now bound through `material`'s shader (null: a plain
+  // copy).
+  void DrawImagePass(GLuint source, const PixelRect& area, const Material* material);
 
   MeshCache& Meshes() { return meshes_; }
   std::size_t LastDrawCount() const { return draws_; }

@@ -15,12 +15,14 @@ layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
 out vec3 v_world;
+out vec3 v_local;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
+  v_local = a_pos;
   v_normal = mat3(u_model) * a_normal;
   v_uv = a_uv;
   v_color = a_color;
@@ -30,6 +32,7 @@ void main() {
 
 const char* const kMeshFragment = R"(
 in vec3 v_world;
+in vec3 v_local;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
@@ -42,8 +45,22 @@ uniform float _CircleRadius;
 uniform vec4 _CircleColor;
 #endif
 out vec4 o_color;
+// Texture coordinates run up from the image's bottom row (images are uploaded top row first).
+vec2 TexCoord() {
+#ifdef SPHERE_UV
+  // A planet maps its texture by the direction from its centre, per fragment, with the sphere's own formula
+  // (u = 0.5 + atan(x, z) / 2 pi, v = 0.5 + asin(y) / pi): the same picture as its vertices' uv, without the
+  // smear where u wraps from 1 back to 0 inside one triangle. Dents push along that direction and keep it.
+  vec3 d = normalize(v_local);
+  vec2 uv = vec2(0.5 + atan(d.x, d.z) / 6.28318531, 0.5 + asin(clamp(d.y, -1.0, 1.0)) / 3.14159265);
+#else
+  vec2 uv = v_uv;
+#endif
+  return vec2(uv.x, 1.0 - uv.y);
+}
+
 void main() {
-  vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
+  vec4 albedo = texture(_MainTex, TexCoord()) * _Color * v_color;
   vec3 color = albedo.rgb;
 #ifdef LIT
   float len = length(v_normal);
@@ -146,7 +163,7 @@ ShaderLibrary::ShaderLibrary() {
   programs_[ShaderKind::Standard] = Build(kMeshVertex, kMeshFragment, "#define LIT\n", none, colour);
   programs_[ShaderKind::Unlit] = Build(kMeshVertex, kMeshFragment, "", none, colour);
   programs_[ShaderKind::Planet] =
-      Build(kMeshVertex, kMeshFragment, "#define LIT\n#define MARKER\n", {{"_CircleRadius", {1, 0, 0, 0}}},
+      Build(kMeshVertex, kMeshFragment, "#define LIT\n#define MARKER\n#define SPHERE_UV\n", {{"_CircleRadius", {1, 0, 0, 0}}},
             {{"_Color", {1, 1, 1, 1}}, {"_CircleCenterPoint", {0, 0, 0, 0}}, {"_CircleColor", {1, 0.45f, 0.1f, 1}}});
   programs_[ShaderKind::Swirl] = Build(kFullScreenVertex, kSwirlFragment, "", {{"_RotScale", {0, 0, 0, 0}}}, none);
   programs_[ShaderKind::Copy] = Build(kFullScreenVertex, kCopyFragment, "", none, none);

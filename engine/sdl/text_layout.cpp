@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace engine::sdl {
@@ -172,6 +173,20 @@ std::vector<PlacedGlyph> LayoutText(std::string_view text, const Rect& rect, con
       x += advance[i];
     }
   }
+  return out;
+}
+
+}  // namespace engine::sdl
+
+namespace engine::sdl {
+
+TextRaster PlaceText(const Rect& rect, Vector2 scale, int font_size, float raster_scale) {
+  TextRaster out;
+  // The height's scale sizes the letters (a text is as tall as its lines); a flattened element draws none.
+  const float k = raster_scale * scale.y;
+  if (!(k > 0) || font_size <= 0 || !(raster_scale > 0)) return out;
+  out.rect = {rect.x * raster_scale, rect.y * raster_scale, rect.width * raster_scale, rect.height * raster_scale};
+  out.pixel_size = std::clamp(static_cast<int>(std::lround(static_cast<float>(font_size) * k)), 1, 512);
   return out;
 }
 

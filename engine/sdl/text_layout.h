@@ -43,6 +43,15 @@ struct TextStyle {
 // UTF-8 to code points; a malformed sequence becomes U+FFFD and decoding goes on after it.
 std::u32string DecodeUtf8(std::string_view text);
 
+// Where a UI text is laid out in framebuffer pixels: its element's on-screen box (`rect`, scale applied) times
+// `raster_scale` (framebuffer pixels per screen pixel), and its font size times the element's scale as well,
+// so that a text grows and shrinks with the element that holds it. A pixel size of 0: nothing to draw.
+struct TextRaster {
+  Rect rect;
+  int pixel_size = 0;
+};
+TextRaster PlaceText(const Rect& rect, Vector2 scale, int font_size, float raster_scale);
+
 // The glyphs of `text` laid out in `rect` (y up), in reading order. Spaces and line breaks place nothing.
 std::vector<PlacedGlyph> LayoutText(std::string_view text, const Rect& rect, const TextStyle& style,
                                     TextMetrics& metrics);

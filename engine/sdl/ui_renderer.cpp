@@ -19,10 +19,10 @@ UiRenderer::UiRenderer(TextureCache& textures, std::unique_ptr<FontFace> font) :
   }
 }
 
-void UiRenderer::Draw(const World& world, float screen_w, float screen_h, int target_w, int target_h) {
+void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const PixelRect& viewport) {
   CollectUiDrawList(world, {0, 0, screen_w, screen_h}, items_);
-  batch_.Begin(screen_w, screen_h, target_w, target_h);
-  const float raster_scale = screen_h > 0 ? static_cast<float>(target_h) / screen_h : 1;
+  batch_.Begin(screen_w, screen_h, viewport);
+  const float raster_scale = screen_h > 0 ? static_cast<float>(viewport.height) / screen_h : 1;
   for (const UiDrawItem& item : items_) {
     const Color color = item.graphic->color;
     switch (item.kind) {
@@ -48,7 +48,8 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, int ta
       }
       case UiItemKind::RawImage: {
         const auto& raw = static_cast<const RawImage&>(*item.graphic);
-        GlTextureRef tex = textures_.Get(TextureCache::Source::Texture, raw.texture);
+        GlTextureRef tex = raw.textureAsset ? textures_.ForAsset(raw.textureAsset)
+                                            : textures_.Get(TextureCache::Source::Texture, raw.texture);
         const Rect uv = raw.uvRect;
         batch_.Add(item.rect, uv.x, 1 - (uv.y + uv.height), uv.x + uv.width, 1 - uv.y, color, tex.name,
                    SampleMode::Rgba, item.clip);
@@ -95,17 +96,17 @@ void UiRenderer::DrawText(const UiDrawItem& item, const Text& text, float raster
   if (text.text.empty()) return;
   GlyphAtlas* atlas = AtlasFor(text);
   if (!atlas) return;
-  // Laid out and rasterised at the framebuffer's own resolution, so that glyphs stay sharp.
-  const float k = raster_scale * item.scale.y;
-  if (k <= 0) return;
+  // Laid out and rasterised at the framebuffer's own resolution, so that glyphs stay sharp. The box is already
+  // scaled with its element; the letters follow the same scale, so a shrinking window shrinks its texts too.
+  const TextRaster placed = PlaceText(item.rect, item.scale, text.fontSize, raster_scale);
+  if (placed.pixel_size <= 0) return;
+  const float k = raster_scale;
   TextStyle style;
-  style.pixel_size = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * k)), 1, 512);
+  style.pixel_size = placed.pixel_size;
   style.alignment = text.alignment;
   style.rich_text = text.richText;
   style.color = text.color;
-  const Rect& r = item.rect;
-  const Rect raster{r.x * k, r.y * k, r.width * k, r.height * k};
-  std::vector<PlacedGlyph> glyphs = LayoutText(text.text, raster, style, *atlas);
+  std::vector<PlacedGlyph> glyphs = LayoutText(text.text, placed.rect, style, *atlas);
   for (const PlacedGlyph& pg : glyphs) {
     const AtlasGlyph g = atlas->Get(pg.codepoint, style.pixel_size);
     if (g.width == 0 || g.height == 0) continue;

@@ -24,7 +24,8 @@ class UiRenderer {
   // Without a font (none installed) texts are not drawn; that is logged once.
   UiRenderer(TextureCache& textures, std::unique_ptr<FontFace> font);
 
-  void Draw(const World& world, float screen_w, float screen_h, int target_w, int target_h);
+  // Draws the UI of a `screen_w` x `screen_h` screen into the `viewport` of the framebuffer now bound.
+  void Draw(const World& world, float screen_w, float screen_h, const PixelRect& viewport);
   std::size_t LastItemCount() const { return items_.size(); }
 
  private:

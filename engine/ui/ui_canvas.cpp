@@ -1,5 +1,6 @@
 #include "engine/ui/ui_canvas.h"
 
+#include "engine/base/application.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -12,7 +13,12 @@ Rect Canvas::ScreenRect() const {
         if (const auto* parent_rect = parent->GetComponent<RectTransform>())
           return rect->RectIn(parent_rect->WorldRect());
     }
-  return {0, 0, screenSize.x, screenSize.y};
+  if (screenSize.x > 0 && screenSize.y > 0) return {0, 0, screenSize.x, screenSize.y};
+  return DefaultScreenRect();
+}
+
+Rect Canvas::DefaultScreenRect() {
+  return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
 bool Canvas::IsRootCanvas() const {

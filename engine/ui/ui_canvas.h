@@ -3,7 +3,9 @@
 // layer, then by sorting order, higher in front; equal canvases stack in hierarchy order, later in front.
 // A canvas nested in another belongs to the outer one's layer unless it overrides the sorting.
 //
-// Headless the canvas only keeps state; its screen is `screenSize` pixels with the origin bottom-left.
+// Headless the canvas only keeps state; its screen is `screenSize` pixels with the origin bottom-left, or the
+// engine's screen (Screen::Width x Screen::Height) while `screenSize` is left at zero. Headless runs and the
+// desktop window thus lay the UI out on one screen, the one the cameras and the pointer use.
 
 #include <boost/describe/class.hpp>
 
@@ -20,7 +22,7 @@ class Canvas : public Component {
   int sortingLayer = 0;
   int sortingOrder = 0;
   bool overrideSorting = false;  // a nested canvas with its own place in the stack
-  Vector2 screenSize{1920, 1080};
+  Vector2 screenSize{0, 0};  // zero: the engine's screen
 
   Rect ScreenRect() const;
   // True when no canvas encloses this one, or this one takes its own place in the stack.
@@ -30,7 +32,7 @@ class Canvas : public Component {
   // The nearest canvas on `object` or above it; null outside every canvas.
   static const Canvas* Of(const SceneObject& object);
   // The screen an element outside every canvas lays out against.
-  static Rect DefaultScreenRect() { return {0, 0, 1920, 1080}; }
+  static Rect DefaultScreenRect();
 
   BOOST_DESCRIBE_CLASS(Canvas, (Component), (sortingLayer, sortingOrder, overrideSorting, screenSize), (), ())
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/assets.h"
 #include "engine/scene/component.h"
 #include "engine/math/math.h"
 #include "engine/ui/rect_transform.h"
@@ -41,6 +42,9 @@ class RawImage : public Graphic {
  public:
   std::string texture;  // the packaged texture's path, empty for none
   Rect uvRect{0, 0, 1, 1};
+  // A texture already loaded (by the resource facade, from the package or a bundle): shown in place of
+  // `texture` while set. Held, so it lives as long as the image shows it.
+  std::shared_ptr<Asset> textureAsset;
 
   BOOST_DESCRIBE_CLASS(RawImage, (Graphic), (texture, uvRect), (), ())
 };

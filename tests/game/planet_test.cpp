@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "core/events/event_keys.h"
+#include "engine/assets/assets.h"
 #include "engine/render/mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -178,6 +182,29 @@ TEST_F(PlanetTest, OnlyProjectileTagsCount) {
   Frames(70);
   EXPECT_EQ(MaxOffset(Deformer()), 0);
   EXPECT_TRUE(other.ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// Every planet is drawn with a surface texture of its own through its material's main texture, white-tinted
+// so the picture shows as painted; no two planets share one.
+TEST_F(PlanetTest, EachPlanetsMaterialCarriesItsOwnSurfaceTexture) {
+  std::set<std::shared_ptr<engine::Asset>> surfaces;  // held, so no two can share an address
+  for (const char* name : {"Earth", "JinXing", "MuXing", "ShuiXing", "HuoXing", "TuXing", "TianWangXing", "HaiWangXing"}) {
+    SCOPED_TRACE(name);
+    auto material = engine::Resources::Load<engine::Material>(std::string("Materials/Play/MatPlanet") + name);
+    ASSERT_NE(material, nullptr);
+    const auto texture = std::dynamic_pointer_cast<engine::Texture2D>(material->MainTexture());
+    ASSERT_NE(texture, nullptr) << "no _MainTex";
+    EXPECT_EQ(texture->Width(), 2 * texture->Height());  // wrapped around the ball: longitude by latitude
+    EXPECT_GE(texture->Width(), 512);
+    const engine::Color tint = material->MainColor();
+    EXPECT_FLOAT_EQ(tint.r * tint.g * tint.b, 1);
+    surfaces.insert(texture);
+  }
+  EXPECT_EQ(surfaces.size(), 8u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/events/event_keys.h"
@@ -50,6 +51,26 @@ TEST_F(SelectPlanetTest, PagingWrapsAndShowsNameAndPicture) {
   EXPECT_EQ(PlanetName(), "地球");
   EXPECT_EQ(Picture(), earth);
   EXPECT_EQ(AppConfigManager::CurSelectPlanetType, PlanetType::Earth);  // paging alone changes nothing
+}
+
+// The picture is handed to the image as the loaded texture, which the renderer draws as it is: each page shows
+// its own planet's picture, whatever the resource's path or bundle.
+TEST_F(SelectPlanetTest, EachPageShowsItsPlanetsLoadedPicture) {
+  Frames(10);
+  std::set<std::string> pictures;
+  for (int page = 0; page < 8; ++page) {
+    auto* o = Shown("SelectPlanetWindow/RawImagePlanet");
+    ASSERT_NE(o, nullptr);
+    const auto& picture = *o->GetComponent<engine::RawImage>();
+    const auto shown = std::dynamic_pointer_cast<engine::Texture2D>(picture.textureAsset);
+    ASSERT_NE(shown, nullptr) << PlanetName();
+    EXPECT_EQ(shown->Name(), picture.texture);
+    EXPECT_GT(shown->Width(), 0);
+    EXPECT_FALSE(shown->EncodedBytes().empty());
+    pictures.insert(shown->Name());
+    ASSERT_TRUE(Press("BtnRight"));
+  }
+  EXPECT_EQ(pictures.size(), 8u);
 }
 
 TEST_F(SelectPlanetTest, ChoosingThePlanetInPlayGoesBackWithoutAJump) {

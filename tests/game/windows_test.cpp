@@ -86,6 +86,38 @@ TEST_F(WindowsTest, RefusingInReleaseShowsTheTipAndKeepsAsking) {
   EXPECT_FALSE(Shown("TipsPanel"));
 }
 
+// Where an object comes in the UI's drawing order (its place in a walk of the tree, parents before children,
+// earlier siblings first); later is drawn in front. -1 when it is not below `at`.
+int DrawingPlace(const engine::SceneObject& at, const engine::SceneObject* target, int& counter) {
+  if (&at == target) return counter;
+  ++counter;
+  for (const engine::SceneObject* child : at.GetPlacement().Children())
+    if (int place = DrawingPlace(*child, target, counter); place >= 0) return place;
+  return -1;
+}
+
+// The tips window opens before the agreement, on the same layer; a tip raised later still comes up in front
+// of the agreement panel.
+TEST_F(WindowsTest, TheRefusalTipIsInFrontOfTheAgreement) {
+  StartGame(core::AppMode::Release);
+  Frames(3);
+  ASSERT_TRUE(Press("BtnRefuse"));
+  Frames(1);
+  engine::SceneObject* tip = Shown("TipsPanel");
+  engine::SceneObject* panel = Shown("UserAgreementWindow/PanelUserAgreement");
+  ASSERT_TRUE(tip && panel);
+  engine::SceneObject* root = ui::UIManager::UIManagerGo();
+  ASSERT_NE(root, nullptr);
+  int a = 0, b = 0;
+  EXPECT_GT(DrawingPlace(*root, tip, a), DrawingPlace(*root, panel, b));
+  // Layering it brought the whole tips window after the agreement among the windows of its layer.
+  auto* tips = ui::UIManager::GetUI<game::TipsWindow>();
+  auto* agreement = ui::UIManager::GetUI("UserAgreementWindow");
+  ASSERT_TRUE(tips && agreement);
+  EXPECT_EQ(tips->GetPlacement().Parent(), agreement->GetPlacement().Parent());
+  EXPECT_GT(tips->GetPlacement().SiblingIndex(), agreement->GetPlacement().SiblingIndex());
+}
+
 TEST_F(WindowsTest, RefusingOutsideReleaseCountsAsAnsweredAndGoesHome) {
   StartGame(core::AppMode::QA);
   Frames(3);
@@ -174,6 +206,41 @@ TEST_F(WindowsTest, WeaponButtonsChooseTheirWeaponWithCutInHighlightAndSound) {
   }
   // Weapon buttons bypass the input bus; the click sound comes from the button itself.
   EXPECT_EQ(sounds, std::vector<std::string>(5, "button"));
+}
+
+// A cut-in is drawn: its sheet's frames one after the other on the view's raw image, which goes dark again
+// once a clip that does not loop has shown its last frame.
+TEST_F(WindowsTest, CutInsPlayTheirFramesOnTheViewAndEnd) {
+  StartInPlay();
+  auto* view = Shown("PlayWindow/Marionette");
+  ASSERT_NE(view, nullptr);
+  auto* image = view->GetComponent<engine::RawImage>();
+  ASSERT_NE(image, nullptr) << "the cut-in view has nothing to draw on";
+  EXPECT_FALSE(image->raycastTarget);  // taps go through to the planet
+  auto shows = [&](const std::string& sheet) {
+    return image->IsActiveAndEnabled() && image->textureAsset && image->textureAsset->Name() == sheet;
+  };
+  ASSERT_TRUE(Press("PlayWindow/BtnLaser"));
+  EXPECT_TRUE(shows("CutinLaser"));  // at once, from its first frame
+  EXPECT_FLOAT_EQ(image->uvRect.x, 0);
+  EXPECT_FLOAT_EQ(image->uvRect.width, 1.0f / 6);
+  std::vector<float> columns;
+  for (int i = 0; i < 30 && image->IsActiveAndEnabled(); ++i) {
+    if (columns.empty() || columns.back() != image->uvRect.x) columns.push_back(image->uvRect.x);
+    Frames(1);
+  }
+  // Six frames at 12 a second, in order; then dark, the clip still the view's last.
+  ASSERT_EQ(columns.size(), 6u);
+  for (std::size_t i = 1; i < columns.size(); ++i) EXPECT_GT(columns[i], columns[i - 1]);
+  EXPECT_FALSE(image->IsActiveAndEnabled());
+  EXPECT_EQ(Cutin(), "cutin4");
+  // Another weapon starts its own clip over.
+  ASSERT_TRUE(Press("PlayWindow/BtnMoon"));
+  EXPECT_TRUE(shows("CutinMoon"));
+  Frames(3);
+  ASSERT_TRUE(Press("PlayWindow/BtnMissile"));
+  EXPECT_TRUE(shows("CutinMissile"));
+  EXPECT_FLOAT_EQ(image->uvRect.x, 0);
 }
 
 TEST_F(WindowsTest, ReopeningPlayLeavesOneListenerPerWeaponButton) {

@@ -137,3 +137,51 @@ TEST_F(DesktopInputTest, LosingFocusLetsEverythingGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of another shape than the screen shows it whole, centred, at one scale: bars, never stretching.
+TEST(ScreenMappingTest, AWindowOfAnotherShapeLetterboxesTheScreen) {
+  struct Case {
+    float window_w, window_h;
+    float scale;
+    Vector2 offset;  // of the screen's top-left corner in the window
+    int fb_w, fb_h;
+    engine::sdl::PixelRect viewport;
+  };
+  const Case cases[] = {
+      {540, 960, 0.5f, {0, 0}, 540, 960, {0, 0, 540, 960}},            // the screen's own shape
+      {960, 540, 0.28125f, {328.125f, 0}, 960, 540, {328, 0, 304, 540}},  // landscape: bars left and right
+      {540, 1200, 0.5f, {0, 120}, 540, 1200, {0, 120, 540, 960}},       // taller: bars above and below
+      {540, 960, 0.5f, {0, 0}, 1080, 1920, {0, 0, 1080, 1920}},         // a denser drawable
+  };
+  for (const Case& c : cases) {
+    const ScreenMapping m{1080, 1920, c.window_w, c.window_h};
+    EXPECT_FLOAT_EQ(m.Scale(), c.scale) << c.window_w << "x" << c.window_h;
+    EXPECT_FLOAT_EQ(m.Offset().x, c.offset.x);
+    EXPECT_FLOAT_EQ(m.Offset().y, c.offset.y);
+    const engine::sdl::PixelRect v = m.Viewport(c.fb_w, c.fb_h);
+    EXPECT_EQ(v.x, c.viewport.x) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.y, c.viewport.y);
+    EXPECT_EQ(v.width, c.viewport.width);
+    EXPECT_EQ(v.height, c.viewport.height);
+    // The screen's corners land on the picture's corners, whatever the window's shape.
+    const Vector2 top_left = m.WindowToScreen(c.offset.x, c.offset.y);
+    EXPECT_NEAR(top_left.x, 0, 1e-3);
+    EXPECT_NEAR(top_left.y, 1920, 1e-3);
+    const Vector2 bottom_right = m.WindowToScreen(c.window_w - c.offset.x, c.window_h - c.offset.y);
+    EXPECT_NEAR(bottom_right.x, 1080, 1e-3);
+    EXPECT_NEAR(bottom_right.y, 0, 1e-3);
+  }
+}
+
+TEST(ScreenMappingTest, APointOnABarLiesOutsideTheScreen) {
+  const ScreenMapping m{1080, 1920, 960, 540};
+  EXPECT_LT(m.WindowToScreen(10, 270).x, 0);
+  EXPECT_GT(m.WindowToScreen(950, 270).x, 1080);
+  EXPECT_NEAR(m.NormalizedToScreen(0.5f, 0.5f).x, 540, 1e-3);
+  EXPECT_NEAR(m.NormalizedToScreen(0.5f, 0.5f).y, 960, 1e-3);
+  EXPECT_NEAR(m.WindowDeltaToScreen(0, 54).y, -192, 1e-3);
+}
+
+}  // namespace

@@ -114,3 +114,27 @@ TEST(TextLayout, RichTextTagsColourOrDisappear) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text scales with its element: the box arrives scaled, and the letters follow the same scale, so a window
+// shrinking in its animation lays its texts out as it would at full size, only smaller.
+TEST(TextPlacement, LettersScaleWithTheirElement) {
+  using engine::sdl::PlaceText;
+  const Rect box{100, 200, 300, 60};  // on screen, scale applied
+  struct Case {
+    float scale;
+    float raster;
+    int pixel_size;
+  } cases[] = {{1, 1, 40}, {0.5f, 1, 20}, {0.25f, 2, 20}, {1, 0.5f, 20}, {0.001f, 1, 1}};
+  for (const auto& c : cases) {
+    const auto placed = PlaceText(box, {c.scale, c.scale}, 40, c.raster);
+    EXPECT_EQ(placed.pixel_size, c.pixel_size) << c.scale << " " << c.raster;
+    EXPECT_FLOAT_EQ(placed.rect.x, 100 * c.raster);
+    EXPECT_FLOAT_EQ(placed.rect.width, 300 * c.raster);
+  }
+  EXPECT_EQ(PlaceText(box, {1, 0}, 40, 1).pixel_size, 0);  // flattened: nothing drawn
+  EXPECT_EQ(PlaceText(box, {1, 1}, 0, 1).pixel_size, 0);
+}
+
+}  // namespace

@@ -64,7 +64,7 @@ class ClickThroughTest : public testing_support::UiFixture {
 
 TEST_F(ClickThroughTest, ATapOnTheButtonReachesListenerPerTypeHandlerAndAllEventsInOrder) {
   ASSERT_NE(ui::UIManager::GetUI("ClickWindow"), nullptr);
-  Tap({960, 540});  // the middle of the screen, where the button sits
+  Tap({540, 960});  // the middle of the screen, where the button sits
   const std::string key = "ClickWindow@0.BtnOk..Click";
   EXPECT_EQ(heard, (std::vector<std::string>{"listener " + key, "sound button", "per type " + key,
                                              "all events " + key}));
@@ -75,13 +75,13 @@ TEST_F(ClickThroughTest, ATapBesideTheButtonOrAfterTheCloseReachesNothing) {
   EXPECT_TRUE(heard.empty());
   auto* window = ui::UIManager::GetUI("ClickWindow");
   ui::UIManager::CloseUIWindow(*window, false);
-  Tap({960, 540});
+  Tap({540, 960});
   EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(ClickThroughTest, TheSwitchedOffEventSystemTakesNoTap) {
   ui::UIManager::SetEventSystemEnable(false);
-  Tap({960, 540});
+  Tap({540, 960});
   EXPECT_TRUE(heard.empty());
 }
 

@@ -144,7 +144,7 @@ TEST_F(ScreenToolsTest, TheHitTestAsksTheEventSystemAtThePointer) {
   auto& rect = button.AddComponent<engine::RectTransform>();
   rect.sizeDelta = {100, 100};
   button.AddComponent<engine::Image>();
-  ui::GuiTool::PointerPosition = [] { return engine::Vector2{960, 540}; };
+  ui::GuiTool::PointerPosition = [] { return engine::Vector2{540, 960}; };  // the middle of the 1080 x 1920 screen
   EXPECT_TRUE(ui::GuiTool::IsHitUI());
   EXPECT_TRUE(ui::GuiTool::IsClickSceneObject(&button));
   ui::GuiTool::PointerPosition = [] { return engine::Vector2{10, 10}; };
@@ -163,7 +163,7 @@ TEST_F(ScreenToolsTest, TheRegisteredHitTestReadsTheEnginesMouseOrFirstTouch) {
   engine::Input::Reset();
   engine::Input::SetTouchMouseEmulation(false);  // keep the mouse apart from the finger
 
-  engine::Input::MoveMouse({960, 540});
+  engine::Input::MoveMouse({540, 960});
   world->Step(1.0f / 30);
   EXPECT_TRUE(ui::GuiTool::IsHitUI());
   EXPECT_TRUE(ui::GuiTool::IsClickSceneObject(&button));
