@@ -27,13 +27,13 @@ ui::AnimCallBack CompleteWindowAnim(ui::UIWindowBase& window, WindowAnim which, 
   });
 }
 
-ui::AnimData& WindowMove(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from, engine::Vector3 to,
+ui::AnimHandle WindowMove(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from, engine::Vector3 to,
                          float time, WindowAnim which, ui::AnimCallBack done) {
   return ui::AnimSystem::GuiMove(window.GetSceneObject(child), from, to, time, 0, EaseOf(which), false,
                                  ui::RepeatType::Once, -1, std::move(done));
 }
 
-ui::AnimData& WindowScale(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from,
+ui::AnimHandle WindowScale(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from,
                           engine::Vector3 to, float time, WindowAnim which, ui::AnimCallBack done) {
   return ui::AnimSystem::Scale(window.GetSceneObject(child), from, to, time, EaseOf(which), false,
                                ui::RepeatType::Once, -1, 0, std::move(done));

@@ -29,9 +29,9 @@ void StartBaseWindowAnim(ui::UIWindowBase& window, WindowAnim which, ui::UIAnimC
                          ui::UICallBack callBack, ui::UIParams objs);
 
 // One tween of a game window: an anchored move or a scale of a named child, played once in scaled time.
-ui::AnimData& WindowMove(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from, engine::Vector3 to,
+ui::AnimHandle WindowMove(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from, engine::Vector3 to,
                          float time, WindowAnim which, ui::AnimCallBack done = {});
-ui::AnimData& WindowScale(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from,
+ui::AnimHandle WindowScale(ui::UIWindowBase& window, const std::string& child, engine::Vector3 from,
                           engine::Vector3 to, float time, WindowAnim which, ui::AnimCallBack done = {});
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "game/scripted_input.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -45,6 +47,7 @@ const std::map<std::string, Syntax, std::less<>>& Commands() {
       {"expect-active", {Kind::ExpectActive, Shape::Word}},
       {"expect-inactive", {Kind::ExpectInactive, Shape::Word}},
       {"expect-pref", {Kind::ExpectPref, Shape::WordFrames}},
+      {"expect-count", {Kind::ExpectCount, Shape::WordFrames}},
       {"log", {Kind::Log, Shape::Rest}},
       {"quit", {Kind::Quit, Shape::None}},
   };
@@ -107,19 +110,23 @@ engine::SceneObject* Resolve(std::string_view path) {
   return at;
 }
 
+// How many objects of that name exist, shown or not, at or below `at`.
+int CountNamed(const engine::SceneObject& at, std::string_view name) {
+  if (at.IsDestroyed()) return 0;
+  int n = at.Name() == name ? 1 : 0;
+  for (const engine::SceneObject* child : at.GetPlacement().Children()) n += CountNamed(*child, name);
+  return n;
+}
+
 // Fingers the script moves on its own; the script's "tap" and "click" use this one.
 constexpr int kTapFinger = 0;
 
 }  // namespace
 
-struct ScriptedInput::Held {
-  int finger = 0;
-  engine::Vector2 from{}, to{};
-  int frames = 1;  // frames until the finger lifts
-  int done = 0;
-};
-
 std::vector<InputCommand> ScriptedInput::Parse(std::string_view text) {
+  // Editors that save UTF-8 with a byte-order mark put it before the first command.
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<InputCommand> out;
   int line = 0;
   std::size_t pos = 0;
@@ -167,10 +174,11 @@ std::vector<InputCommand> ScriptedInput::Parse(std::string_view text) {
         c.text = std::string(w[1]);
         break;
       case Shape::WordFrames:
-        need(2, c.kind == Kind::ExpectPref ? "KEY VALUE" : "NAME FRAMES");
+        need(2, c.kind == Kind::ExpectPref ? "KEY VALUE" : c.kind == Kind::ExpectCount ? "NAME COUNT" : "NAME FRAMES");
         c.text = std::string(w[1]);
-        c.frames = c.kind == Kind::ExpectPref ? Number<int>(w[2], line, "the value")
-                                              : Count(w[2], line, "the frame count", 0);
+        c.frames = c.kind == Kind::ExpectPref    ? Number<int>(w[2], line, "the value")
+                   : c.kind == Kind::ExpectCount ? Count(w[2], line, "the count", 0)
+                                                 : Count(w[2], line, "the frame count", 0);
         break;
       case Shape::Rest: {
         std::string_view rest = raw.substr(raw.find(w[0]) + w[0].size());
@@ -192,10 +200,14 @@ std::vector<InputCommand> ScriptedInput::Parse(std::string_view text) {
 }
 
 ScriptedInput ScriptedInput::FromFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw engine::Exception("input script " + path + " is a folder, not a script file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw engine::Exception("input script " + path + " cannot be read");
   std::stringstream text;
   text << in.rdbuf();
+  if (in.bad()) throw engine::Exception("input script " + path + " cannot be read");
   return ScriptedInput(Parse(text.str()));
 }
 
@@ -214,21 +226,20 @@ void ScriptedInput::Fail(const InputCommand& c, const std::string& why) {
 }
 
 void ScriptedInput::StepFrame() {
-  // Fingers in flight first: a tap lifts, a drag takes its next step.
-  for (auto it = held_.begin(); it != held_.end();) {
-    Held& h = **it;
+  // Fingers in flight first: a tap lifts, a drag takes its next step. One pass that keeps the fingers still
+  // moving in their order, so a frame with many taps costs time in proportion to them.
+  std::erase_if(held_, [](Held& h) {
     ++h.done;
     float t = static_cast<float>(h.done) / static_cast<float>(h.frames);
     engine::Vector2 at{h.from.x + (h.to.x - h.from.x) * t, h.from.y + (h.to.y - h.from.y) * t};
-    if (h.done >= h.frames) {
-      if (h.to.x != h.from.x || h.to.y != h.from.y) engine::Input::TouchMove(h.finger, at);
-      engine::Input::TouchUp(h.finger, at);
-      it = held_.erase(it);
-    } else {
+    if (h.done < h.frames) {
       engine::Input::TouchMove(h.finger, at);
-      ++it;
+      return false;
     }
-  }
+    if (h.to.x != h.from.x || h.to.y != h.from.y) engine::Input::TouchMove(h.finger, at);
+    engine::Input::TouchUp(h.finger, at);
+    return true;
+  });
   while (next_ < commands_.size() && Run(commands_[next_])) {
     ++next_;
     waited_ = 0;
@@ -247,7 +258,7 @@ bool ScriptedInput::Run(const InputCommand& c) {
       return true;
     case Kind::Tap:
       Input::TouchDown(kTapFinger, c.from);
-      held_.push_back(std::make_shared<Held>(Held{kTapFinger, c.from, c.from, 1, 0}));
+      held_.push_back(Held{kTapFinger, c.from, c.from, 1, 0});
       return true;
     case Kind::Down:
       Input::TouchDown(c.finger, c.from);
@@ -260,7 +271,7 @@ bool ScriptedInput::Run(const InputCommand& c) {
       return true;
     case Kind::Drag:
       Input::TouchDown(c.finger, c.from);
-      held_.push_back(std::make_shared<Held>(Held{c.finger, c.from, c.to, c.frames, 0}));
+      held_.push_back(Held{c.finger, c.from, c.to, c.frames, 0});
       return true;
     case Kind::Click: {
       engine::SceneObject* target = Resolve(c.text);
@@ -272,7 +283,7 @@ bool ScriptedInput::Run(const InputCommand& c) {
       engine::Rect r = rect->WorldRect();
       engine::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
       Input::TouchDown(kTapFinger, centre);
-      held_.push_back(std::make_shared<Held>(Held{kTapFinger, centre, centre, 1, 0}));
+      held_.push_back(Held{kTapFinger, centre, centre, 1, 0});
       return true;
     }
     case Kind::Press: {
@@ -317,6 +328,13 @@ bool ScriptedInput::Run(const InputCommand& c) {
       if (!has || stored != c.frames)
         Fail(c, "preference " + c.text + " is " + (has ? std::to_string(stored) : std::string("absent")) + ", not " +
                     std::to_string(c.frames));
+      return true;
+    }
+    case Kind::ExpectCount: {
+      int n = 0;
+      for (const engine::SceneObject* root : engine::World::Current().RootObjects()) n += CountNamed(*root, c.text);
+      if (n != c.frames)
+        Fail(c, std::to_string(n) + " objects named " + c.text + ", not " + std::to_string(c.frames));
       return true;
     }
     case Kind::Log:

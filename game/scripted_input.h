@@ -22,6 +22,7 @@
 //   expect-status NAME            the current status must be NAME
 //   expect-active PATH | expect-inactive PATH   the named object must be shown / must not be
 //   expect-pref KEY N             the integer player preference KEY must hold N
+//   expect-count NAME N           N objects named NAME must exist, shown or not (pooled ones included)
 //   log TEXT                      writes "input: TEXT" to the log
 //   quit                          asks the application to quit
 //
@@ -30,7 +31,6 @@
 // an error "input: line N: ..." and counted; the script goes on.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,12 +46,12 @@ namespace game {
 struct InputCommand {
   enum class Kind : std::uint8_t {
     Wait, Tap, Down, Move, Up, Drag, Click, Press, Key, KeyDown, KeyUp,
-    UntilStatus, ExpectStatus, ExpectActive, ExpectInactive, ExpectPref, Log, Quit,
+    UntilStatus, ExpectStatus, ExpectActive, ExpectInactive, ExpectPref, ExpectCount, Log, Quit,
   };
   Kind kind = Kind::Wait;
   int line = 0;
   int finger = 0;
-  int frames = 0;  // wait, drag, until-status; also the expected preference value
+  int frames = 0;  // wait, drag, until-status; also the expected preference value or object count
   engine::Vector2 from{}, to{};
   std::string text;  // path, key name, status, preference key, log text
 };
@@ -75,14 +75,19 @@ class ScriptedInput {
   int Failures() const { return failures_; }
 
  private:
-  struct Held;  // a finger moving over several frames
+  struct Held {  // a finger moving over several frames
+    int finger = 0;
+    engine::Vector2 from{}, to{};
+    int frames = 1;  // frames until the finger lifts
+    int done = 0;
+  };
   void Fail(const InputCommand& c, const std::string& why);
   bool Run(const InputCommand& c);  // false: wait for a later frame
 
   std::vector<InputCommand> commands_;
   std::size_t next_ = 0;
   int waited_ = 0;  // frames spent on the current command
-  std::vector<std::shared_ptr<Held>> held_;
+  std::vector<Held> held_;
   int failures_ = 0;
 };
 

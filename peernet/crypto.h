@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/text.h"
+
 namespace peernet::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,8 +40,6 @@ std::string Base64Encode(std::span<const std::uint8_t> data);
 // Whitespace is skipped; anything else that is not Base64 throws std::invalid_argument.
 Bytes Base64Decode(std::string_view text);
 
-inline std::span<const std::uint8_t> AsBytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using engine::AsBytes;
 
 }  // namespace peernet::crypto

@@ -4,17 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/base/text.h"
+
 namespace peernet {
-namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return out;
-}
-
-}  // namespace
+using engine::Lower;
 
 NetConfiguration::NetConfiguration(std::shared_ptr<INetworkTransport> transport)
     : transport_(std::move(transport)), msgEncryption_(std::make_unique<MsgEncryptionRC4>(0)) {}

@@ -20,15 +20,13 @@
 #include <vector>
 
 #include "engine/scene/routine.h"
+#include "engine/base/text.h"
 #include "resources/assets_data.h"
 #include "resources/loader.h"
 
 namespace res {
 
-struct PathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+using PathHash = engine::TextHash;
 
 class AssetsLoadController : public std::enable_shared_from_this<AssetsLoadController> {
  public:

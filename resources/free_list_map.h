@@ -10,13 +10,11 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "engine/base/text.h"
 
 namespace res {
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+using engine::TextHash;
 
 template <class K, class V, class Hash = std::hash<K>, class Eq = std::equal_to<>>
 class FreeListMap {

@@ -7,6 +7,7 @@
 #include "engine/base/application.h"
 #include "engine/net/http.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "resources/bundle_loader.h"
 #include "resources/hot_update_record.h"
 #include "resources/hot_update_store.h"
@@ -19,15 +20,16 @@ namespace {
 
 using Status = HotUpdateStatusEnum;
 
-std::span<const std::uint8_t> AsBytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using engine::AsBytes;
+using engine::Lower;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
+// The version file and the manifest: small, kept in memory, within the run's bounds.
+engine::HttpRequest SmallDownload(const std::string& url) {
+  engine::HttpRequestDesc desc;
+  desc.url = url;
+  desc.timeoutSeconds = HotUpdateManager::s_settings.smallFileTimeoutSeconds;
+  desc.maxResponseBytes = HotUpdateManager::s_settings.maxSmallFileBytes;
+  return engine::Http::Send(std::move(desc));
 }
 
 std::string BodyOf(const engine::HttpRequest& request) {
@@ -236,7 +238,7 @@ engine::Routine HotUpdateManager::CheckVersion() {
   }
 
   const std::string url = s_versionFileDownLoadPath;
-  engine::HttpRequest request = engine::Http::Get(url);
+  engine::HttpRequest request = SmallDownload(url);
   engine::Debug::Log("服务器获取版本文件 ：" + url);
   while (!request.isDone()) {
     UpdateDateCallBack(Status::DownLoadingVersionFile, GetHotUpdateProgress(false, false, request.progress()));
@@ -287,7 +289,7 @@ engine::Routine HotUpdateManager::CheckVersion() {
 engine::Routine HotUpdateManager::DownLoadFile() {
   UpdateDateCallBack(Status::DownLoadingManifestFile, 0.1f);
   const std::string url = s_ManifestFileDownLoadPath;
-  engine::HttpRequest request = engine::Http::Get(url);
+  engine::HttpRequest request = SmallDownload(url);
   engine::Debug::Log("服务器获取清单文件 ：" + url);
   while (!request.isDone()) {
     UpdateDateCallBack(Status::DownLoadingManifestFile, GetHotUpdateProgress(true, false, request.progress()));
@@ -360,23 +362,33 @@ engine::Routine HotUpdateManager::StartDownLoad() {
       continue;
     }
 
+    // The body goes to a hidden file in the staging folder as it arrives, within the run's time and size bounds.
     const std::string url = s_resourcesFileDownLoadPath + entry.name;
-    engine::HttpRequest request = engine::Http::Get(url);
+    const std::string partial = HotUpdateStore::PartialPath(entry.name);
+    engine::HttpRequestDesc desc;
+    desc.url = url;
+    desc.timeoutSeconds = s_settings.bundleTimeoutSeconds;
+    desc.maxResponseBytes = s_settings.maxBundleBytes;
+    desc.bodyFile = partial;
+    engine::HttpRequest request = engine::Http::Send(std::move(desc));
     while (!request.isDone()) co_await engine::EndOfFrame{};
     std::string problem = request.error();
-    std::string bytes = BodyOf(request);
     request = {};
     if (problem.empty()) {
-      auto hash = engine::Hash128::Compute(AsBytes(bytes));
+      auto hash = engine::Hash128::ComputeFile(partial);
       std::string why;
-      if (!(hash == entry.md5))
-        problem = "content hash " + hash.ToString() + " is not the listed " + entry.md5.ToString();
-      else if (!engine::AssetBundle::LoadFromMemory(bytes, &why))
+      if (!hash)
+        problem = "the download cannot be read back from " + partial;
+      else if (!(*hash == entry.md5))
+        problem = "content hash " + hash->ToString() + " is not the listed " + entry.md5.ToString();
+      else if (!engine::AssetBundle::LoadFromFile(partial, &why))
         problem = "not a bundle: " + why;
-      else if (!HotUpdateStore::Stage(entry.name, AsBytes(bytes)))
+      else if (!HotUpdateStore::StageDownloaded(entry.name, partial))
         problem = "could not be stored";
     }
     if (!problem.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(partial, ec);
       engine::Debug::LogError("下载出错！ " + url + " " + problem);
       UpdateDateCallBack(Status::UpdateFail, progressOf(index));
       co_return;
@@ -438,6 +450,7 @@ bool HotUpdateManager::SwitchOver(const std::vector<std::string>& staged, std::s
 }
 
 void HotUpdateManager::ResetForTests() {
+  s_settings = {};
   s_versionConfig.reset();
   downLoadServicePath.clear();
   s_versionFileDownLoadPath.clear();

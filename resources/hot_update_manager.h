@@ -25,6 +25,7 @@
 //
 // Main thread only. One run at a time: a start while a run is going is refused (logged).
 
+#include <cstddef>
 #include <boost/describe/enum.hpp>
 #include <cstdint>
 #include <functional>
@@ -76,8 +77,18 @@ struct DownLoadData {
   engine::Hash128 md5;
 };
 
+// Bounds of the downloads of a run: each download that takes longer, or brings more bytes, fails the run as a
+// failed download does. Bundles are written to the staging folder as they arrive, never held in memory.
+struct HotUpdateSettings {
+  double smallFileTimeoutSeconds = 60;               // the version file and the bundle manifest
+  std::size_t maxSmallFileBytes = 16u << 20;
+  double bundleTimeoutSeconds = 900;                  // each bundle
+  std::size_t maxBundleBytes = std::size_t{1} << 30;
+};
+
 class HotUpdateManager {
  public:
+  static inline HotUpdateSettings s_settings;
   static constexpr std::string_view c_HotUpdateRecordName = "HotUpdateRecord";
   static constexpr std::string_view c_HotUpdateConfigName = "HotUpdateConfig";
   static constexpr std::string_view c_useHotUpdateRecordKey = "UseHotUpdate";

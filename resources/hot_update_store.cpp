@@ -23,14 +23,29 @@ bool HotUpdateStore::Stage(std::string_view name, std::span<const std::uint8_t> 
   return ResourceIOTool::CreateFile(StagingFolder() + std::string(name), bytes);
 }
 
+std::string HotUpdateStore::PartialPath(std::string_view name) {
+  if (!ResourcesConfigManager::IsSafeBundleName(name))
+    throw engine::Exception("HotUpdateStore: refused file name ->" + std::string(name) + "<-");
+  std::error_code ec;
+  fs::create_directories(StagingFolder(), ec);
+  return StagingFolder() + "." + std::string(name) + ".download";
+}
+
+bool HotUpdateStore::StageDownloaded(std::string_view name, const std::string& partialPath) {
+  if (!ResourcesConfigManager::IsSafeBundleName(name)) {
+    engine::Debug::LogError("HotUpdateStore: refused file name ->" + std::string(name) + "<-");
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(partialPath, StagingFolder() + std::string(name), ec);
+  if (ec) engine::Debug::LogError("HotUpdateStore: cannot stage " + std::string(name) + ": " + ec.message());
+  return !ec;
+}
+
 bool HotUpdateStore::IsStaged(std::string_view name, const engine::Hash128& hash) {
   if (!ResourcesConfigManager::IsSafeBundleName(name)) return false;
-  std::ifstream in(StagingFolder() + std::string(name), std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return false;
-  auto data = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return engine::Hash128::Compute(data) == hash;
+  auto staged = engine::Hash128::ComputeFile(StagingFolder() + std::string(name));
+  return staged && *staged == hash;
 }
 
 void HotUpdateStore::ClearStaging() {

@@ -31,6 +31,10 @@ class HotUpdateStore {
   // Writes a file into the staging folder; false (logged) when it was not written. The name must be a plain
   // file name (ResourcesConfigManager::IsSafeBundleName).
   static bool Stage(std::string_view name, std::span<const std::uint8_t> bytes);
+  // Where a download of `name` is written while it arrives (a hidden file in the staging folder), and the move
+  // of a finished, checked download to its staged name; false (logged) when it was not moved.
+  static std::string PartialPath(std::string_view name);
+  static bool StageDownloaded(std::string_view name, const std::string& partialPath);
   // Whether the staging folder holds the file with bytes of that hash.
   static bool IsStaged(std::string_view name, const engine::Hash128& hash);
   static void ClearStaging();

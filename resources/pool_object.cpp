@@ -28,7 +28,7 @@ void ParticleLODService::OnObjectDestroy() {
 
 void TimeToRecycleSelf::OnEnabled() {
   engine::Ref<engine::SceneObject> self(&Owner());
-  std::uint64_t serial = SceneObjectManager::HandOutSerial(Owner().InstanceId());
+  std::uint64_t serial = SceneObjectManager::HandOutBeingEnabled(Owner());
   core::Timer::DelayCallBack(kDelay, [self, serial](core::TimerArgs) {
     SceneObjectManager::RecycleIfStillHandedOut(self, serial, true);
   });

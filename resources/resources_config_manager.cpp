@@ -1,24 +1,19 @@
 #include "resources/resources_config_manager.h"
 
+#include <algorithm>
+
 #include "core/io/path_tool.h"
 #include "engine/base/application.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "resources/hot_update_record.h"
 #include "resources/resource_io_tool.h"
 #include "resources/resource_manager.h"
 
 namespace res {
-namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-}  // namespace
+using engine::Lower;
 
 bool ResourcesConfigManager::IsSafeBundleName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -42,13 +37,20 @@ std::string ResourcesConfigManager::DownloadPath(std::string_view bundleName) {
 
 void ResourcesConfigManager::Initialize() {
   s_isInit = true;
-  LoadResourceConfig();
+  try {
+    LoadResourceConfig();
+  } catch (...) {
+    // Not read: the next lookup tries again and reports the same cause, rather than an unknown name.
+    s_isInit = false;
+    throw;
+  }
 }
 
 void ResourcesConfigManager::LoadResourceConfig() {
   std::string text;
+  std::string source = std::string(c_ManifestFileName) + ".txt";
   if (ResourceManager::LoadType() == AssetsLoadType::Resources) {
-    text = ResourceIOTool::ReadStringByResource(std::string(c_ManifestFileName) + ".txt");
+    text = ResourceIOTool::ReadStringByResource(source);
   } else {
     std::string name = Lower(c_ManifestFileName);
     std::string file;
@@ -66,18 +68,50 @@ void ResourcesConfigManager::LoadResourceConfig() {
     if (asset) text = asset->Text();
     bundle->Unload(true);
     if (!asset) throw engine::Exception("LoadResourceConfig: " + file + " holds no text " + std::string(c_ManifestFileName));
+    source = std::string(c_ManifestFileName) + " in " + file;
   }
-  auto table = std::make_shared<core::DataTable>(core::DataTable::Analysis(text));
-  table->m_tableName = std::string(c_ManifestFileName);
-  s_config = std::move(table);
+  s_config = std::make_shared<core::DataTable>(ReadManifest(text, source));
   s_paths.clear();
+}
+
+core::DataTable ResourcesConfigManager::ReadManifest(std::string_view text, const std::string& source) {
+  auto damaged = [&](const std::string& why) {
+    return engine::Exception("The resource manifest " + source + " is damaged: " + why);
+  };
+  core::DataTable table;
+  try {
+    table = core::DataTable::Analysis(text);
+  } catch (const std::exception& e) {
+    throw damaged(e.what());
+  }
+  table.m_tableName = std::string(c_ManifestFileName);
+  // A missing packaged manifest is an empty text and an empty list; anything else must be whole. The tool
+  // that writes manifests ends every line, so a text that stops inside a line was cut short.
+  if (text.empty()) return table;
+  if (text.back() != '\n' && text.back() != '\r') throw damaged("it ends inside a line (cut short)");
+  if (std::find(table.TableKeys.begin(), table.TableKeys.end(), c_PathKey) == table.TableKeys.end())
+    throw damaged("it has no column " + std::string(c_PathKey));
+  for (const auto& id : table.TableIDs) {
+    const core::SingleData* row = table.GetLineFromKey(id);
+    std::optional<std::string_view> path;
+    if (row) path = row->Find(c_PathKey);
+    if (!path || path->empty()) throw damaged("the resource " + id + " has no " + std::string(c_PathKey));
+  }
+  return table;
 }
 
 void ResourcesConfigManager::ClearConfig() { s_isInit = false; }
 
 bool ResourcesConfigManager::GetIsExitRes(std::string_view resName) {
   std::string name = Lower(resName);
-  if (!s_isInit || !s_config) Initialize();
+  if (!s_isInit || !s_config) {
+    try {
+      Initialize();
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(engine::ExceptionText(e));
+      return false;
+    }
+  }
   return s_config && s_config->GetLineFromKey(name) != nullptr;
 }
 

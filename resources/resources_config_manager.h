@@ -33,7 +33,11 @@ class ResourcesConfigManager {
   static constexpr std::string_view c_PathKey = "Path";
 
   static void Initialize();
+  // Reads the manifest for the current load mode; throws, naming the file and the fault, when it is damaged.
   static void LoadResourceConfig();
+  // The manifest table of `text`, read from `source`; throws when the text is damaged (does not parse, has no
+  // "Path" column or a row without a path, or stops inside a line). An empty text is an empty list.
+  static core::DataTable ReadManifest(std::string_view text, const std::string& source);
   static void ClearConfig();
 
   static bool GetIsExitRes(std::string_view resName);

@@ -164,11 +164,17 @@ std::uint64_t SceneObjectManager::HandOutSerial(std::int64_t instanceId) {
   return it == handOuts.end() ? 0 : it->second;
 }
 
+std::uint64_t SceneObjectManager::HandOutBeingEnabled(const engine::SceneObject& instance) {
+  const std::uint64_t serial = HandOutSerial(instance.InstanceId());
+  const Instances* inUse = createPools.Find(KeyOf(instance));
+  return inUse && inUse->Contains(instance.InstanceId()) ? serial : serial + 1;
+}
+
 bool SceneObjectManager::RecycleIfStillHandedOut(const engine::Ref<engine::SceneObject>& instance, std::uint64_t serial,
                                                  bool isSetInactive) {
   engine::SceneObject* object = instance.Get();
   if (!object || object->IsDestroyed()) return false;
-  if (HandOutSerial(object->InstanceId()) != serial) {
+  if (const std::uint64_t now = HandOutSerial(object->InstanceId()); now != serial && now != 0) {
     engine::Debug::Log("Delayed recycle of " + TextOf(*object) + " skipped: it was fetched again meanwhile");
     return false;
   }

@@ -70,7 +70,11 @@ class SceneObjectManager {
 
   // How many times the pool has handed this instance out (0 for one it never did).
   static std::uint64_t HandOutSerial(std::int64_t instanceId);
+  // The hand-out that an instance being enabled now belongs to: the current one while it is in use, otherwise
+  // the next (a new instance is enabled as it is made, before the pool registers and counts the hand-out).
+  static std::uint64_t HandOutBeingEnabled(const engine::SceneObject& instance);
   // Recycles only when the instance is in use under the hand-out `serial`; false (nothing done) otherwise.
+  // An instance the pool never handed out (one placed in a scene) is recycled all the same.
   static bool RecycleIfStillHandedOut(const engine::Ref<engine::SceneObject>& instance, std::uint64_t serial,
                                       bool isSetInactive);
 

@@ -44,7 +44,7 @@ void AnimParamHash::SetData(std::span<const engine::Value> pairs) {
   }
 }
 
-AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                                  float time, std::vector<float> radii, RepeatType repeatType, int repeatCount,
                                  float delayTime, InterpType interp, bool isLocal, PathType bezierMoveType,
                                  AnimCallBack callBack, AnimParameter parameter) {
@@ -59,7 +59,7 @@ AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engi
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::CustomMethodToVector4(AnimCustomMethodVector4 method, engine::Vector4 from, engine::Vector4 to,
+AnimHandle AnimSystem::CustomMethodToVector4(AnimCustomMethodVector4 method, engine::Vector4 from, engine::Vector4 to,
                                             float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                             RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                             AnimParameter parameter) {
@@ -71,7 +71,7 @@ AnimData& AnimSystem::CustomMethodToVector4(AnimCustomMethodVector4 method, engi
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                                float time, float delayTime, bool isLocal, InterpType interp, bool IsIgnoreTimeScale,
                                RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                AnimParameter parameter) {
@@ -81,7 +81,7 @@ AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine
                   repeatType, repeatCount, std::move(callBack), std::move(parameter));
 }
 
-AnimData& AnimSystem::ColorTo(engine::SceneObject& object, engine::Color from, engine::Color to, float time,
+AnimHandle AnimSystem::ColorTo(engine::SceneObject& object, engine::Color from, engine::Color to, float time,
                               float delayTime, InterpType interp, bool isChild, bool IsIgnoreTimeScale,
                               RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Color, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
@@ -92,7 +92,7 @@ AnimData& AnimSystem::ColorTo(engine::SceneObject& object, engine::Color from, e
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::AlphaTo(engine::SceneObject& object, float from, float to, float time, float delayTime,
+AnimHandle AnimSystem::AlphaTo(engine::SceneObject& object, float from, float to, float time, float delayTime,
                               InterpType interp, bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount,
                               bool isChild, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Alpha, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
@@ -103,7 +103,7 @@ AnimData& AnimSystem::AlphaTo(engine::SceneObject& object, float from, float to,
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::ValueTo(const AnimParamHash& hash) {
+AnimHandle AnimSystem::ValueTo(const AnimParamHash& hash) {
   using K = AnimParamType;
   const auto object = Read<engine::Ref<engine::SceneObject>>(hash, K::SceneObj, {});
   auto d = NewRecord(object.Get(), Read(hash, K::AnimType, AnimType::LocalPosition), Read(hash, K::Time, 0.5f),

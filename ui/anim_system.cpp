@@ -222,11 +222,31 @@ AnimSystem& AnimSystem::GetInstance() {
   return *system;
 }
 
-AnimData& AnimSystem::Start(std::unique_ptr<AnimData> data) {
+AnimHandle AnimSystem::Start(std::unique_ptr<AnimData> data) {
   data->Init();
   AnimSystem& system = GetInstance();
-  system.animList.push_back(std::move(data));
-  return *system.animList.back();
+  std::uint32_t slot;
+  if (!system.free_.empty()) {
+    slot = system.free_.back();
+    system.free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(system.slots_.size());
+    system.slots_.emplace_back();
+  }
+  Slot& s = system.slots_[slot];
+  s.data = std::move(data);
+  system.animList.push_back(slot);
+  return AnimHandle{system.id_, slot, s.generation};
+}
+
+AnimSystem::AnimSystem() : id_(++s_lastId) {}
+
+AnimData* AnimSystem::Get(AnimHandle handle) {
+  AnimSystem* s = instance.Get();
+  if (!s || handle.system != s->id_ || handle.slot >= s->slots_.size()) return nullptr;
+  Slot& slot = s->slots_[handle.slot];
+  if (slot.generation != handle.generation || !slot.data || slot.data->stopped) return nullptr;
+  return slot.data.get();
 }
 
 void AnimSystem::RunCallBack(AnimData& data) {
@@ -238,80 +258,91 @@ void AnimSystem::RunCallBack(AnimData& data) {
 }
 
 std::size_t AnimSystem::RunningCount() const {
-  return static_cast<std::size_t>(std::count_if(animList.begin(), animList.end(), [](auto& d) { return !d->stopped; }));
-}
-
-bool AnimSystem::IsRunning(const AnimData* data) {
-  AnimSystem* s = instance.Get();
-  if (!s || !data) return false;
-  return std::any_of(s->animList.begin(), s->animList.end(),
-                     [data](const auto& d) { return d.get() == data && !d->stopped; });
+  return static_cast<std::size_t>(
+      std::count_if(animList.begin(), animList.end(), [this](std::uint32_t k) { return !slots_[k].data->stopped; }));
 }
 
 void AnimSystem::Step() {
-  stepping_ = true;
-  // By index: records started by a callback are appended and stepped in the same walk.
+  Walk walk(*this);
+  // By index: records started by a callback are appended and stepped in the same walk. Records stay where
+  // they are until the walk ends (a stopped one is only marked), so `d` stays valid across callbacks.
   for (std::size_t k = 0; k < animList.size(); ++k) {
-    AnimData& d = *animList[k];
+    AnimData& d = Record(k);
     if (d.stopped) continue;
     if (!d.ExecuteUpdate()) {
       d.stopped = true;
       continue;
     }
     if (d.m_isDone) {
-      RunCallBack(*animList[k]);
-      if (!animList[k]->stopped && !animList[k]->RepeatLogic()) animList[k]->stopped = true;
+      RunCallBack(d);
+      if (!d.stopped && !d.RepeatLogic()) d.stopped = true;
     }
   }
-  stepping_ = false;
-  Sweep();
+}
+
+AnimSystem::Walk::~Walk() {
+  if (--system.walking_ == 0) system.Sweep();
 }
 
 void AnimSystem::Sweep() {
-  if (!stepping_) std::erase_if(animList, [](const auto& d) { return d->stopped; });
+  if (walking_ > 0) return;
+  std::erase_if(animList, [this](std::uint32_t k) {
+    Slot& slot = slots_[k];
+    if (!slot.data->stopped) return false;
+    // The slot is free for a later record, under a new generation: handles of this one no longer reach it.
+    slot.data.reset();
+    ++slot.generation;
+    free_.push_back(k);
+    return true;
+  });
 }
 
 void AnimSystem::StopAnim(engine::SceneObject& sceneObject, bool isCallBack) {
   AnimSystem& s = GetInstance();
+  Walk walk(s);
   for (std::size_t k = 0; k < s.animList.size(); ++k) {
-    AnimData& d = *s.animList[k];
+    AnimData& d = s.Record(k);
     if (d.stopped || d.m_animSceneObejct.Get() != &sceneObject) continue;
     if (isCallBack) RunCallBack(d);
-    s.animList[k]->stopped = true;
+    d.stopped = true;
   }
-  s.Sweep();
 }
 
-void AnimSystem::StopAnim(AnimData& data, bool isCallBack) {
-  if (data.stopped) return;
-  if (isCallBack) RunCallBack(data);
-  data.stopped = true;
-  GetInstance().Sweep();
+void AnimSystem::StopAnim(AnimHandle handle, bool isCallBack) {
+  AnimData* data = Get(handle);
+  if (!data) return;
+  AnimSystem& s = GetInstance();
+  Walk walk(s);
+  if (isCallBack) RunCallBack(*data);
+  data->stopped = true;
 }
 
-void AnimSystem::FinishAnim(AnimData& data) {
-  if (data.stopped) return;
-  data.m_delayTime = 0;
-  data.m_currentTime = data.m_totalTime;
+void AnimSystem::FinishAnim(AnimHandle handle) {
+  AnimData* data = Get(handle);
+  if (!data) return;
+  AnimSystem& s = GetInstance();
+  Walk walk(s);
+  data->m_delayTime = 0;
+  data->m_currentTime = data->m_totalTime;
   try {
-    data.ApplyValue();
+    data->ApplyValue();
   } catch (...) {
-    engine::Debug::LogError("AnimSystem Error ! SceneObjectName: " + data.sceneObjectName +
+    engine::Debug::LogError("AnimSystem Error ! SceneObjectName: " + data->sceneObjectName +
                             " Exception: " + engine::ExceptionText(std::current_exception()));
   }
-  RunCallBack(data);
-  data.stopped = true;
-  GetInstance().Sweep();
+  RunCallBack(*data);
+  data->stopped = true;
 }
 
 void AnimSystem::ClearAllAnim(bool isCallBack) {
   AnimSystem& s = GetInstance();
+  Walk walk(s);
   for (std::size_t k = 0; k < s.animList.size(); ++k) {
-    if (s.animList[k]->stopped) continue;
-    if (isCallBack) RunCallBack(*s.animList[k]);
-    s.animList[k]->stopped = true;
+    AnimData& d = s.Record(k);
+    if (d.stopped) continue;
+    if (isCallBack) RunCallBack(d);
+    d.stopped = true;
   }
-  s.Sweep();
 }
 
 // ---- starters
@@ -336,7 +367,7 @@ namespace {
 const engine::Graphic* FirstGraphic(engine::SceneObject& o) { return o.GetComponent<engine::Graphic>(); }
 }  // namespace
 
-AnimData& AnimSystem::GuiAlpha(engine::SceneObject& object, std::optional<float> from, float to, float time,
+AnimHandle AnimSystem::GuiAlpha(engine::SceneObject& object, std::optional<float> from, float to, float time,
                                float delayTime, InterpType interp, bool isChild, bool IsIgnoreTimeScale,
                                RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Gui_Alpha, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
@@ -348,7 +379,7 @@ AnimData& AnimSystem::GuiAlpha(engine::SceneObject& object, std::optional<float>
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::GuiColor(engine::SceneObject& object, std::optional<engine::Color> from, engine::Color to,
+AnimHandle AnimSystem::GuiColor(engine::SceneObject& object, std::optional<engine::Color> from, engine::Color to,
                                float time, float delayTime, InterpType interp, bool isChild, bool IsIgnoreTimeScale,
                                RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Gui_Color, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
@@ -360,7 +391,7 @@ AnimData& AnimSystem::GuiColor(engine::SceneObject& object, std::optional<engine
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::GuiMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::GuiMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                               float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                               RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Gui_AnchoredPosition, time, delayTime, interp, IsIgnoreTimeScale, repeatType,
@@ -371,7 +402,7 @@ AnimData& AnimSystem::GuiMove(engine::SceneObject& object, std::optional<engine:
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::GuiSizeDelta(engine::SceneObject& object, std::optional<engine::Vector2> from,
+AnimHandle AnimSystem::GuiSizeDelta(engine::SceneObject& object, std::optional<engine::Vector2> from,
                                    engine::Vector2 to, float time, float delayTime, InterpType interp,
                                    bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount,
                                    AnimCallBack callBack, AnimParameter parameter) {
@@ -383,7 +414,7 @@ AnimData& AnimSystem::GuiSizeDelta(engine::SceneObject& object, std::optional<en
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Move(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::Move(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                            float delayTime, float time, bool isLocal, InterpType interp, bool IsIgnoreTimeScale,
                            RepeatType repeatType, int repeatCount, engine::SceneObject* toTransform,
                            AnimCallBack callBack, AnimParameter parameter) {
@@ -397,7 +428,7 @@ AnimData& AnimSystem::Move(engine::SceneObject& object, std::optional<engine::Ve
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Rotate(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::Rotate(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                              float time, float delayTime, bool isLocal, InterpType interp, bool IsIgnoreTimeScale,
                              RepeatType repeatType, int repeatCount, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, isLocal ? AnimType::LocalRotate : AnimType::Rotate, time, delayTime, interp,
@@ -409,7 +440,7 @@ AnimData& AnimSystem::Rotate(engine::SceneObject& object, std::optional<engine::
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine::Quaternion> from,
+AnimHandle AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine::Quaternion> from,
                                engine::Quaternion to, float time, float delayTime, bool isLocal, InterpType interp,
                                bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                AnimParameter parameter) {
@@ -422,7 +453,7 @@ AnimData& AnimSystem::Rotation(engine::SceneObject& object, std::optional<engine
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Scale(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::Scale(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                             float time, InterpType interp, bool IsIgnoreTimeScale, RepeatType repeatType,
                             int repeatCount, float delayTime, AnimCallBack callBack, AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::LocalScale, time, delayTime, interp, IsIgnoreTimeScale, repeatType, repeatCount,
@@ -432,7 +463,7 @@ AnimData& AnimSystem::Scale(engine::SceneObject& object, std::optional<engine::V
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::CustomMethodToFloat(AnimCustomMethodFloat method, float from, float to, float time,
+AnimHandle AnimSystem::CustomMethodToFloat(AnimCustomMethodFloat method, float from, float to, float time,
                                           float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                           RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                           AnimParameter parameter) {
@@ -444,7 +475,7 @@ AnimData& AnimSystem::CustomMethodToFloat(AnimCustomMethodFloat method, float fr
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::CustomMethodToVector2(AnimCustomMethodVector2 method, engine::Vector2 from, engine::Vector2 to,
+AnimHandle AnimSystem::CustomMethodToVector2(AnimCustomMethodVector2 method, engine::Vector2 from, engine::Vector2 to,
                                             float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                             RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                             AnimParameter parameter) {
@@ -456,7 +487,7 @@ AnimData& AnimSystem::CustomMethodToVector2(AnimCustomMethodVector2 method, engi
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::CustomMethodToVector3(AnimCustomMethodVector3 method, engine::Vector3 from, engine::Vector3 to,
+AnimHandle AnimSystem::CustomMethodToVector3(AnimCustomMethodVector3 method, engine::Vector3 from, engine::Vector3 to,
                                             float time, float delayTime, InterpType interp, bool IsIgnoreTimeScale,
                                             RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                                             AnimParameter parameter) {
@@ -468,7 +499,7 @@ AnimData& AnimSystem::CustomMethodToVector3(AnimCustomMethodVector3 method, engi
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+AnimHandle AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                                  std::vector<engine::Vector3> controlPoints, float time, float delayTime,
                                  RepeatType repeatType, int repeatCount, InterpType interp, bool isLocal,
                                  PathType bezierMoveType, AnimCallBack callBack, AnimParameter parameter) {
@@ -483,7 +514,7 @@ AnimData& AnimSystem::BezierMove(engine::SceneObject& object, std::optional<engi
   return Start(std::move(d));
 }
 
-AnimData& AnimSystem::Blink(engine::SceneObject& object, float space, float time, float delayTime,
+AnimHandle AnimSystem::Blink(engine::SceneObject& object, float space, float time, float delayTime,
                             bool IsIgnoreTimeScale, RepeatType repeatType, int repeatCount, AnimCallBack callBack,
                             AnimParameter parameter) {
   auto d = NewRecord(&object, AnimType::Blink, time, delayTime, InterpType::Default, IsIgnoreTimeScale, repeatType,

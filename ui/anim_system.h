@@ -2,7 +2,8 @@
 // AnimSystem: tweens. Each running animation is one AnimData record (what moves, from and to, duration,
 // delay, ease, path, repeat mode, time-scale mode, completion callback); the system is one component on the
 // persistent object "AnimSystem" that steps every record once per frame, in start order, and drops the
-// finished ones. Starters create a record and return it; nothing moves before the next frame step.
+// finished ones. Starters create a record and return a generation-checked handle to it; nothing moves before
+// the next frame step.
 //
 // Per frame and record: the delay counts down first (the start value is applied meanwhile), then elapsed
 // time grows up to the duration; the eased value is applied; at the end of a pass the callback runs and the
@@ -99,110 +100,125 @@ struct AnimData {
   bool RepeatLogic();
 };
 
+// A started tween as its starter hands it out: the record's slot and the generation the slot had then. When
+// the record ends, its slot goes to a later record under a new generation, so an old handle reads as not
+// running and stops nothing: holders may keep handles of tweens long over.
+struct AnimHandle {
+  std::uint32_t system = 0;  // which AnimSystem (0: none)
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+  explicit operator bool() const { return system != 0; }
+  friend bool operator==(const AnimHandle&, const AnimHandle&) = default;
+};
+
 class AnimSystem : public engine::Component {
  public:
+  AnimSystem();
+
   // The component on the object "AnimSystem", made (and kept across scene loads) on first use.
   static AnimSystem& GetInstance();
 
   // Starters, parameters in the order the callers use.
-  static AnimData& GuiAlpha(engine::SceneObject& object, std::optional<float> from, float to, float time = 0.5f,
+  static AnimHandle GuiAlpha(engine::SceneObject& object, std::optional<float> from, float to, float time = 0.5f,
                             float delayTime = 0, InterpType interp = InterpType::Default, bool isChild = true,
                             bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                             int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& GuiColor(engine::SceneObject& object, std::optional<engine::Color> from, engine::Color to,
+  static AnimHandle GuiColor(engine::SceneObject& object, std::optional<engine::Color> from, engine::Color to,
                             float time = 0.5f, float delayTime = 0, InterpType interp = InterpType::Default,
                             bool isChild = false, bool IsIgnoreTimeScale = false,
                             RepeatType repeatType = RepeatType::Once, int repeatCount = -1, AnimCallBack callBack = {},
                             AnimParameter parameter = {});
-  static AnimData& GuiMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle GuiMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                            float time = 0.5f, float delayTime = 0, InterpType interp = InterpType::Default,
                            bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                            int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& GuiSizeDelta(engine::SceneObject& object, std::optional<engine::Vector2> from, engine::Vector2 to,
+  static AnimHandle GuiSizeDelta(engine::SceneObject& object, std::optional<engine::Vector2> from, engine::Vector2 to,
                                 float time = 0.5f, float delayTime = 0, InterpType interp = InterpType::Default,
                                 bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                                 int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& Move(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle Move(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                         float delayTime = 0, float time = 0.5f, bool isLocal = true,
                         InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                         RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                         engine::SceneObject* toTransform = nullptr, AnimCallBack callBack = {},
                         AnimParameter parameter = {});
-  static AnimData& Rotate(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle Rotate(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                           float time = 0.5f, float delayTime = 0, bool isLocal = true,
                           InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                           RepeatType repeatType = RepeatType::Once, int repeatCount = -1, AnimCallBack callBack = {},
                           AnimParameter parameter = {});
-  static AnimData& Rotation(engine::SceneObject& object, std::optional<engine::Quaternion> from,
+  static AnimHandle Rotation(engine::SceneObject& object, std::optional<engine::Quaternion> from,
                             engine::Quaternion to, float time = 0.5f, float delayTime = 0, bool isLocal = true,
                             InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                             RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                             AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& Scale(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle Scale(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                          float time = 0.5f, InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                          RepeatType repeatType = RepeatType::Once, int repeatCount = -1, float delayTime = 0,
                          AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& CustomMethodToFloat(AnimCustomMethodFloat method, float from, float to, float time = 0.5f,
+  static AnimHandle CustomMethodToFloat(AnimCustomMethodFloat method, float from, float to, float time = 0.5f,
                                        float delayTime = 0, InterpType interp = InterpType::Default,
                                        bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                                        int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& CustomMethodToVector2(AnimCustomMethodVector2 method, engine::Vector2 from, engine::Vector2 to,
+  static AnimHandle CustomMethodToVector2(AnimCustomMethodVector2 method, engine::Vector2 from, engine::Vector2 to,
                                          float time = 0.5f, float delayTime = 0,
                                          InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                                          RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                                          AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& CustomMethodToVector3(AnimCustomMethodVector3 method, engine::Vector3 from, engine::Vector3 to,
+  static AnimHandle CustomMethodToVector3(AnimCustomMethodVector3 method, engine::Vector3 from, engine::Vector3 to,
                                          float time = 0.5f, float delayTime = 0,
                                          InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                                          RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                                          AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                               std::vector<engine::Vector3> controlPoints, float time = 0.5f, float delayTime = 0,
                               RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                               InterpType interp = InterpType::Default, bool isLocal = true,
                               PathType bezierMoveType = PathType::Bezier2, AnimCallBack callBack = {},
                               AnimParameter parameter = {});
   // A path whose control points are drawn at random within `radii` of the ends.
-  static AnimData& BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle BezierMove(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                               float time, std::vector<float> radii, RepeatType repeatType = RepeatType::Once,
                               int repeatCount = -1, float delayTime = 0, InterpType interp = InterpType::Default,
                               bool isLocal = true, PathType bezierMoveType = PathType::Bezier2,
                               AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& CustomMethodToVector4(AnimCustomMethodVector4 method, engine::Vector4 from, engine::Vector4 to,
+  static AnimHandle CustomMethodToVector4(AnimCustomMethodVector4 method, engine::Vector4 from, engine::Vector4 to,
                                          float time = 0.5f, float delayTime = 0,
                                          InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                                          RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                                          AnimCallBack callBack = {}, AnimParameter parameter = {});
   // Euler angles, turned into quaternions for the quaternion form.
-  static AnimData& Rotation(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
+  static AnimHandle Rotation(engine::SceneObject& object, std::optional<engine::Vector3> from, engine::Vector3 to,
                             float time = 0.5f, float delayTime = 0, bool isLocal = true,
                             InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                             RepeatType repeatType = RepeatType::Once, int repeatCount = -1,
                             AnimCallBack callBack = {}, AnimParameter parameter = {});
   // Colours and alpha of the object's 2D sprites and 3D texts (with its children's when isChild).
-  static AnimData& ColorTo(engine::SceneObject& object, engine::Color from, engine::Color to, float time = 0.5f,
+  static AnimHandle ColorTo(engine::SceneObject& object, engine::Color from, engine::Color to, float time = 0.5f,
                            float delayTime = 0, InterpType interp = InterpType::Default, bool isChild = false,
                            bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                            int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
-  static AnimData& AlphaTo(engine::SceneObject& object, float from, float to, float time = 0.5f, float delayTime = 0,
+  static AnimHandle AlphaTo(engine::SceneObject& object, float from, float to, float time = 0.5f, float delayTime = 0,
                            InterpType interp = InterpType::Default, bool IsIgnoreTimeScale = false,
                            RepeatType repeatType = RepeatType::Once, int repeatCount = -1, bool isChild = false,
                            AnimCallBack callBack = {}, AnimParameter parameter = {});
   // A record set from a parameter map (see anim_param_hash.h).
-  static AnimData& ValueTo(const AnimParamHash& hash);
-  static AnimData& Blink(engine::SceneObject& object, float space, float time = 0.5f, float delayTime = 0,
+  static AnimHandle ValueTo(const AnimParamHash& hash);
+  static AnimHandle Blink(engine::SceneObject& object, float space, float time = 0.5f, float delayTime = 0,
                          bool IsIgnoreTimeScale = false, RepeatType repeatType = RepeatType::Once,
                          int repeatCount = -1, AnimCallBack callBack = {}, AnimParameter parameter = {});
 
+  // Stopping and finishing through a handle of a tween that has ended does nothing.
   static void StopAnim(engine::SceneObject& sceneObject, bool isCallBack = false);
-  static void StopAnim(AnimData& data, bool isCallBack = false);
-  static void FinishAnim(AnimData& data);
+  static void StopAnim(AnimHandle handle, bool isCallBack = false);
+  static void FinishAnim(AnimHandle handle);
   static void ClearAllAnim(bool isCallBack = false);
 
   std::size_t RunningCount() const;
-  // Whether `data` is a record of the system that has not finished or been stopped. Safe with any pointer:
-  // finished records are freed, so holders compare addresses rather than read through them.
-  static bool IsRunning(const AnimData* data);
+  // The record of a tween that has not finished or been stopped; null for one that has (valid until the next
+  // start, stop or step).
+  static AnimData* Get(AnimHandle handle);
+  static bool IsRunning(AnimHandle handle) { return Get(handle) != nullptr; }
   // One step of every record (the per-frame callback).
   void Step();
 
@@ -211,15 +227,32 @@ class AnimSystem : public engine::Component {
 
  private:
   friend struct AnimData;
-  static AnimData& Start(std::unique_ptr<AnimData> data);
+  struct Slot {
+    std::unique_ptr<AnimData> data;  // null while free
+    std::uint32_t generation = 0;
+  };
+  // Marks a walk over the records: records stopped meanwhile leave (and free their slots) when the outermost
+  // walk ends, so callbacks run during a walk never pull a record from under it.
+  struct Walk {
+    AnimSystem& system;
+    explicit Walk(AnimSystem& s) : system(s) { ++system.walking_; }
+    ~Walk();
+  };
+  static AnimHandle Start(std::unique_ptr<AnimData> data);
   static std::unique_ptr<AnimData> NewRecord(engine::SceneObject* object, AnimType type, float time, float delay,
                                              InterpType interp, bool ignoreTimeScale, RepeatType repeat, int count,
                                              AnimCallBack callBack, AnimParameter parameter);
   static void RunCallBack(AnimData& data);
   void Sweep();
 
-  std::vector<std::unique_ptr<AnimData>> animList;
-  bool stepping_ = false;
+  AnimData& Record(std::size_t k) { return *slots_[animList[k]].data; }
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;    // slots free for the next start
+  std::vector<std::uint32_t> animList;  // slots of the running records, in start order
+  int walking_ = 0;
+  std::uint32_t id_;
+  static inline std::uint32_t s_lastId = 0;
   static inline engine::Ref<AnimSystem> instance;
 };
 

@@ -7,39 +7,39 @@ namespace ui {
 
 void CameraTool::shake(engine::SceneObject& ts, float intensity, float time) {
   if (!(intensity > 0) || !(time > 0)) return;  // no length: the step size below would divide by zero
-  if (te) core::Timer::DestroyTimer(te, false);
+  State& s = S();
+  if (s.te) core::Timer::DestroyTimer(s.te, false);
   // A running shake's rest position stays the rest position.
-  const bool sameTarget = !_lock && ts_.Get() == &ts;
-  _lock = false;
-  ts_ = &ts;
-  time_ = intensity * time;
-  dctime = 0;
-  nwintensity = decay / intensity / time * 0.2f;
-  intensity_ = intensity;
-  if (!sameTarget) oldpos = ts.GetPlacement().Position();
-  te = core::Timer::CallBackOfIntervalTimer(decay, core::TimerCallBack([](core::TimerArgs a) { doUpdate(a); }));
+  const bool sameTarget = !s._lock && s.ts_.Get() == &ts;
+  s._lock = false;
+  s.ts_ = &ts;
+  s.time_ = intensity * time;
+  s.dctime = 0;
+  s.nwintensity = decay / intensity / time * 0.2f;
+  s.intensity_ = intensity;
+  if (!sameTarget) s.oldpos = ts.GetPlacement().Position();
+  s.te = core::Timer::CallBackOfIntervalTimer(decay, core::TimerCallBack([](core::TimerArgs a) { doUpdate(a); }));
 }
 
 void CameraTool::doUpdate(core::TimerArgs) {
-  engine::SceneObject* o = ts_.Get();
-  if (!o || _lock) return;
-  if (dctime > time_) {
-    _lock = true;
-    o->GetPlacement().SetPosition(oldpos);
-    if (te) core::Timer::DestroyTimer(te, false);
-    te.reset();
+  State& s = S();
+  engine::SceneObject* o = s.ts_.Get();
+  if (!o || s._lock) return;
+  if (s.dctime > s.time_) {
+    s._lock = true;
+    o->GetPlacement().SetPosition(s.oldpos);
+    if (s.te) core::Timer::DestroyTimer(s.te, false);
+    s.te.reset();
     return;
   }
-  o->GetPlacement().SetPosition(oldpos + RandomInsideUnitSphere() * intensity_);
-  intensity_ -= nwintensity;
-  dctime += decay;
+  o->GetPlacement().SetPosition(s.oldpos + RandomInsideUnitSphere() * s.intensity_);
+  s.intensity_ -= s.nwintensity;
+  s.dctime += decay;
 }
 
 void CameraTool::ResetForTests() {
-  te.reset();
-  ts_.Reset();
-  _lock = true;
-  time_ = dctime = intensity_ = nwintensity = 0;
+  S() = State{};
+  decay = 0.01f;
   ResetRandomPoints();
 }
 

@@ -23,20 +23,27 @@ class CameraTool {
 
   static void shake(engine::SceneObject& ts, float intensity, float time);
   static void doUpdate(core::TimerArgs args);
-  static bool IsShaking() { return !_lock; }
-  static float Intensity() { return intensity_; }
+  static bool IsShaking() { return !S()._lock; }
+  static float Intensity() { return S().intensity_; }
 
   static void ResetForTests();
 
  private:
-  static inline float time_ = 0;
-  static inline float dctime = 0;
-  static inline float intensity_ = 0;
-  static inline float nwintensity = 0;
-  static inline engine::Vector3 oldpos{};
-  static inline engine::Ref<engine::SceneObject> ts_;
-  static inline core::TimerHandle te;
-  static inline bool _lock = true;
+  // The running shake, in one place so that a reset cannot forget a part of it.
+  struct State {
+    float time_ = 0;
+    float dctime = 0;
+    float intensity_ = 0;
+    float nwintensity = 0;
+    engine::Vector3 oldpos{};
+    engine::Ref<engine::SceneObject> ts_;
+    core::TimerHandle te;
+    bool _lock = true;
+  };
+  static State& S() {
+    static State state;
+    return state;
+  }
 };
 
 }  // namespace ui

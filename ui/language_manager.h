@@ -24,6 +24,7 @@
 
 #include "core/data/data_table.h"
 #include "engine/base/multicast.h"
+#include "engine/base/text.h"
 #include "engine/reflect/value.h"
 #include "ui/language.h"
 
@@ -78,7 +79,7 @@ class LanguageManager {
  private:
   static inline SystemLanguage s_currentLanguage = SystemLanguage::ChineseSimplified;
   static inline std::optional<SystemLanguage> s_chosenLanguage;  // set by SetLanguage, kept across Release
-  static inline std::unordered_map<std::string, std::string, core::detail::StringHash, std::equal_to<>>
+  static inline std::unordered_map<std::string, std::string, engine::TextHash, std::equal_to<>>
       s_languageDataDict;
   static inline std::optional<LanguageSettingConfig> config;
   static inline bool isInit = false;

@@ -200,7 +200,7 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   std::vector<engine::SceneObject*> GetHeightLightObjects() const;
 
   // ---- tweens
-  void AddAnimData(AnimData& animData) { animDataList.push_back(&animData); }
+  void AddAnimData(AnimHandle animData) { animDataList.push_back(animData); }
   void CleanAnim();
 
   // ---- positions relative to a UI camera's root scale
@@ -260,8 +260,8 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   std::vector<engine::LifeToken> m_lifeComponentLives;  // parallel to m_lifeComponent: skips the ones gone
   // Object -> the highlight this element put on it.
   std::vector<std::pair<engine::Ref<engine::SceneObject>, engine::Ref<engine::Component>>> m_CreateCanvasDict;
-  // Records this element started; a record that finished is no longer running and is skipped.
-  std::vector<AnimData*> animDataList;
+  // Tweens this element started; the handle of one that ended stops nothing.
+  std::vector<AnimHandle> animDataList;
 
  private:
   bool pathsResolved_ = false;

@@ -323,8 +323,7 @@ std::vector<engine::SceneObject*> UIBase::GetHeightLightObjects() const {
 void UIBase::CleanAnim() {
   auto list = std::move(animDataList);
   animDataList.clear();
-  for (AnimData* d : list)
-    if (AnimSystem::IsRunning(d)) AnimSystem::StopAnim(*d, false);
+  for (AnimHandle h : list) AnimSystem::StopAnim(h, false);
 }
 
 // ---- disposal

@@ -8,15 +8,12 @@
 #include "core/io/file_write.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 namespace bundle_tool {
 namespace {
 
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
+using engine::Lower;
 
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -9,12 +9,12 @@ namespace planet {
 
 void BootStatus::OnEnterStatus() { ReportBoot(); }
 
-void ReportBoot() {
+bool ReportBoot() {
   engine::Debug::Log("Boot: mode " + std::string(core::AppModeName(core::ApplicationManager::AppMode())) +
                      ", version " + core::ApplicationManager::Version());
   // Reading the manifest now shows at once whether the chosen resource form is there.
   const char* form = res::ResourceManager::LoadType() == res::AssetsLoadType::AssetBundle ? "asset bundles" : "packaged resources";
-  engine::Guarded("Boot: resources: ", [&] {
+  return engine::Guarded("Boot: resources: ", [&] {
     res::ResourcesConfigManager::Initialize();
     auto manifest = res::ResourcesConfigManager::Config();
     engine::Debug::Log(std::string("Boot: resources from ") + form + ", " +

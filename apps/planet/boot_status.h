@@ -15,7 +15,7 @@ class BootStatus : public core::IApplicationStatus {
 };
 BOOST_DESCRIBE_STRUCT(BootStatus, (core::IApplicationStatus), ())
 
-void ReportBoot();
+bool ReportBoot();
 void RegisterPlanetTypes();
 
 }  // namespace planet

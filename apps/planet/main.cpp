@@ -12,6 +12,7 @@
 #include "hot_update_start.h"
 #include "core/app/register_types.h"
 #include "core/net/http_tool.h"
+#include "diagnostics/erc_settings.h"
 #include "diagnostics/register_types.h"
 #include "engine/base/application.h"
 #include "engine/net/http.h"
@@ -59,7 +60,13 @@ int main(int argc, char** argv) {
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
   ui::RegisterUITypes();  // the launch starts the window manager through its slot
   audio::RegisterAudioTypes();  // audio playback, and the sound the core and the UI ask for
-  diag::RegisterDiagnostics();  // the on-screen console and the log file writer
+  diag::RegisterDiagnostics();  // the on-screen console, the log file writer, the remote console
+  {
+    diag::ConsoleServerSettings console = diag::ConsoleSettings();
+    console.bindAddress = options->console_bind;
+    console.port = options->console_port;
+    diag::SetConsoleSettings(console);
+  }
   sdk::RegisterSdk();
   peernet::RegisterPeernetTypes();  // the hand-driven peer test components a scene may hold
   // The memory manager reads the device figures and the budget through the SDK's device services.
@@ -129,7 +136,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
-  planet::ReportBoot();
+  if (!planet::ReportBoot()) {
+    engine::Debug::LogError("planet: the resources cannot be read; stopping");
+    return 1;
+  }
   if (!options->hot_update.empty()) planet::StartHotUpdate(options->hot_update);
 
   // --frames steps without waiting so that runs (and screenshots) are repeatable, window or not.

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace planet {
 namespace {
@@ -36,7 +37,10 @@ const char* Usage() {
          "  --language NAME  the device's language, as the game reads it: English, ChineseSimplified, ...\n"
          "                   (default: from LANG; the game shows it when it has tables for it, else English)\n"
          "  --input FILE     plays a scripted input file (taps, drags, clicks, keys, waits; see README);\n"
-         "                   the exit status is 3 when one of its expectations failed\n";
+         "                   the exit status is 3 when one of its expectations failed\n"
+         "  --console-bind ADDRESS  where the remote console listens once a boot gesture starts it\n"
+         "                   (default every local address)\n"
+         "  --console-port N the remote console's port instead of its settings' (0: one the system chooses)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -82,6 +86,21 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
        : a == "--input"     ? o.input
        : a == "--language"  ? o.language
                             : o.screenshot) = std::string(*v);
+    } else if (a == "--console-bind") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.console_bind = std::string(*v);
+    } else if (a == "--console-port") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      const std::string text(*v);
+      char* end = nullptr;
+      const long port = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
+        error = "--console-port needs a port number, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      o.console_port = static_cast<int>(port);
     } else if (a == "--hot-update") {
       auto v = value(a);
       if (!v) return std::nullopt;

@@ -16,6 +16,8 @@ struct Options {
   std::string data_root;     // empty: the default writable root
   std::string assets;        // empty: the default packaged content
   std::string android;       // the Android stand-in's scenario file; empty: its defaults
+  std::string console_bind;  // the remote console's listening address; empty: every local address
+  int console_port = -1;     // the remote console's port; -1: its settings' port
   std::string screenshot;    // a PNG of the last frame goes here (needs the window)
   int window_width = 0;      // the window's size; 0: fitted to the display
   int window_height = 0;

@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/text.h"
+
 namespace core {
 
 using Md5Digest = std::array<std::uint8_t, 16>;
 
 Md5Digest ComputeMd5(std::span<const std::uint8_t> bytes);
-inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using engine::AsBytes;
 
 std::string UpperHex(const Md5Digest& d);
 std::string ShortHex(const Md5Digest& d);

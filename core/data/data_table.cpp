@@ -1,5 +1,7 @@
 #include "core/data/data_table.h"
 
+#include <algorithm>
+
 #include "core/data/data_error.h"
 #include "engine/base/log.h"
 
@@ -92,13 +94,16 @@ void DataTable::Adopt() {
 }
 
 std::optional<std::size_t> DataTable::ColumnIndex(std::string_view column) const {
-  if (column_index_.size() != TableKeys.size()) {
-    // TableKeys is a public field; rebuild the index when a caller changed it.
-    auto& index = const_cast<DataTable*>(this)->column_index_;
-    index.clear();
-    for (std::size_t i = 0; i < TableKeys.size(); ++i) index.emplace(TableKeys[i], i);
-  }
+  // TableKeys is a public field that callers may change in any way (rename, reorder, add): a hit is checked
+  // against the keys, and a stale hit or a miss of a column that the keys do hold rebuilds the index.
   auto it = column_index_.find(column);
+  if (it != column_index_.end() && it->second < TableKeys.size() && TableKeys[it->second] == column) return it->second;
+  if (it == column_index_.end() && column_index_.size() == TableKeys.size() &&
+      std::find(TableKeys.begin(), TableKeys.end(), column) == TableKeys.end())
+    return std::nullopt;
+  column_index_.clear();
+  for (std::size_t i = 0; i < TableKeys.size(); ++i) column_index_.emplace(TableKeys[i], i);
+  it = column_index_.find(column);
   if (it == column_index_.end()) return std::nullopt;
   return it->second;
 }

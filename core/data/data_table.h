@@ -14,6 +14,7 @@
 
 #include "core/data/field_type.h"
 #include "core/data/parse_tool.h"
+#include "engine/base/text.h"
 
 #include <cstdint>
 #include <map>
@@ -28,13 +29,6 @@
 namespace core {
 
 class DataTable;
-
-namespace detail {
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-}  // namespace detail
 
 // The fields of types that getters can read with GetEnum<T>: specialise with a static
 // `std::optional<T> FromName(std::string_view)` (exact member name). Numbers are always accepted.
@@ -174,9 +168,9 @@ class DataTable {
   void Adopt();
 
   // Nodes of an unordered map never move, so row addresses stay valid while the row is in the table.
-  std::unordered_map<std::string, SingleData, detail::StringHash, std::equal_to<>> rows_;
+  std::unordered_map<std::string, SingleData, engine::TextHash, std::equal_to<>> rows_;
   // Column name -> position, for the rows that keep their cells by position.
-  std::unordered_map<std::string, std::size_t, detail::StringHash, std::equal_to<>> column_index_;
+  mutable std::unordered_map<std::string, std::size_t, engine::TextHash, std::equal_to<>> column_index_;
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/data/data_error.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 #include <cctype>
 #include <charconv>
@@ -32,7 +33,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
+// Cuts at every occurrence of `separator`, which may be a character of several bytes.
+std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (;;) {
@@ -42,8 +44,20 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
       return parts;
     }
     parts.push_back(text.substr(start, end - start));
-    start = end + 1;
+    start = end + separator.size();
   }
+}
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  return Split(text, std::string_view(&separator, 1));
+}
+
+// The separator of each array level: "|", then one per character of the declared separators, whatever the
+// character's byte length (a full-width comma is one separator, not three).
+std::vector<std::string_view> Levels(std::string_view declared) {
+  static constexpr std::string_view kList{"|"};
+  std::vector<std::string_view> levels{kList};
+  for (std::string_view c : engine::Utf8Chars(declared)) levels.push_back(c);
+  return levels;
 }
 
 [[noreturn]] void BadFormat() { throw DataError("Input string was not in a correct format."); }
@@ -256,8 +270,8 @@ CellValue ParseTool::String2SingleObject(FieldType elementType, std::string_view
 
 namespace {
 
-NestedArray ReadLevel(FieldType type, FieldType element, std::string_view text, std::string_view separators,
-                      std::size_t level) {
+NestedArray ReadLevel(FieldType type, FieldType element, std::string_view text,
+                      const std::vector<std::string_view>& separators, std::size_t level) {
   NestedArray array;
   array.type = type;
   array.levels = static_cast<int>(separators.size() - level);
@@ -281,9 +295,7 @@ NestedArray ParseTool::String2Array(FieldType type, std::string_view text, std::
   if (!element) {
     throw DataError("String2Array: no element type for " + std::string(FieldTypeName(type)));
   }
-  std::string levels(1, kListSeparator);
-  levels += separators;
-  return ReadLevel(type, *element, text, levels, 0);
+  return ReadLevel(type, *element, text, Levels(separators), 0);
 }
 
 std::string ParseTool::FloatToString(float value) {
@@ -315,10 +327,11 @@ std::string ParseTool::SingleData2String(const CellValue& value) {
 
 namespace {
 
-void WriteLevel(const NestedArray& array, std::string_view separators, std::size_t level, std::string& out) {
+void WriteLevel(const NestedArray& array, const std::vector<std::string_view>& separators, std::size_t level,
+                std::string& out) {
   // A level deeper than the separators given cannot be written; the caller logs the partial text.
   if (level >= separators.size()) throw DataError("Index was outside the bounds of the array.");
-  char sep = separators[level];
+  std::string_view sep = separators[level];
   bool first = true;
   if (array.levels > 1) {
     for (const auto& child : array.children) {
@@ -339,14 +352,13 @@ void WriteLevel(const NestedArray& array, std::string_view separators, std::size
 }  // namespace
 
 std::string ParseTool::ArrayObject2String(const NestedArray& array, std::string_view separators) {
-  std::string levels(1, kListSeparator);
-  levels += separators;
+  const auto levels = Levels(separators);
   std::string out;
   try {
     WriteLevel(array, levels, 0, out);
   } catch (const std::exception& e) {
     engine::Debug::LogError("charTagIndex:" + std::to_string(array.levels - 1) +
-                            " arraySplitFormat:" + std::to_string(separators.size()) + " value:" +
+                            " arraySplitFormat:" + std::to_string(levels.size() - 1) + " value:" +
                             std::string(FieldTypeName(array.type)) + "\n" + engine::ExceptionText(e));
   }
   return out;

@@ -139,6 +139,7 @@ void SaveRecordManager::KeepAside(const std::filesystem::path& path, std::string
 
 SaveRecordManager::RecordMap* SaveRecordManager::LoadRecordMap(const std::string& fileName, bool keepAside) {
   if (auto it = allRecords.find(fileName); it != allRecords.end()) return &it->second;
+  RemoveStaleTemporaries(GetFileDir());  // the folder is opened: what crashed writes left goes
   std::optional<std::string> md5;
   std::optional<std::string> body = GetFileTextData(fileName, md5);
   RecordMap map;
@@ -238,12 +239,17 @@ bool SaveRecordManager::CheckSaveFileMD5() {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return true;
 
+  RemoveStaleTemporaries(dir);
+  // Only the store's files: a name plus the converter's ending, in the store's folder or below it (the folders
+  // of custom stores). Temporary files of writes, files kept aside as unreadable and other writers' files in
+  // the same folders are not the store's.
+  const std::string ending = converter->GetFileExtend();
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    // Files kept aside as unreadable are no longer the store's: they wait for someone to look at them.
-    if (it->is_regular_file(ec) && it->path().filename().string().find(kAsideMark) == std::string::npos)
-      files.push_back(it->path());
+    const std::string file = it->path().filename().string();
+    if (file.size() <= ending.size() || !file.ends_with(ending) || file.find(kAsideMark) != std::string::npos) continue;
+    if (it->is_regular_file(ec)) files.push_back(it->path());
   }
   if (ec) {
     engine::Debug::LogError("SaveRecordManager CheckSaveFileMD5: cannot list " + dir.string() + ": " + ec.message());
@@ -252,7 +258,8 @@ bool SaveRecordManager::CheckSaveFileMD5() {
   std::sort(files.begin(), files.end());
 
   for (const auto& path : files) {
-    std::string name = path.stem().string();
+    std::string name = path.filename().string();
+    name.resize(name.size() - ending.size());
     std::optional<std::string> md5;
     std::optional<std::string> text;
     try {
@@ -260,7 +267,7 @@ bool SaveRecordManager::CheckSaveFileMD5() {
       if (text) text = SplitHeader(*text, md5, path);
       // The store's own file of that name is loaded into the cache as a read would; one whose body cannot
       // be read stays out of the cache and in its place (the folder may hold other stores' files too).
-      if (path == dir / (name + converter->GetFileExtend())) LoadRecordMap(name, false);
+      if (path.parent_path() == dir) LoadRecordMap(name, false);
     } catch (const std::exception& e) {
       engine::Debug::LogError("SaveRecordManager CheckSaveFileMD5: " + path.string() + "\n" + engine::ExceptionText(e));
       return false;

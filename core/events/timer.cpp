@@ -7,23 +7,27 @@
 #include "engine/base/time.h"
 
 namespace core {
-namespace {
-std::int64_t g_next_hash = 1;
-std::int64_t g_step = 0;      // counts the per-frame steps
-std::int64_t g_removals = 0;  // counts destroyed timers, so the step notices its list moving
+// Everything the timers keep, in one place, so that a reset cannot forget a part of it.
+struct Timer::State {
+  std::vector<TimerHandle> timers;
+  std::int64_t nextHash = 1;
+  std::int64_t step = 0;      // counts the per-frame steps
+  std::int64_t removals = 0;  // counts destroyed timers, so the step notices its list moving
+};
+
+Timer::State& Timer::S() {
+  static State state;
+  return state;
 }
 
-std::vector<TimerHandle>& Timer::Timers() {
-  static std::vector<TimerHandle> timers;
-  return timers;
-}
+std::vector<TimerHandle>& Timer::Timers() { return S().timers; }
 
 void Timer::Init() { ApplicationManager::s_OnApplicationUpdate.Add<&Timer::Update>(); }
 
 TimerHandle Timer::AddTimer(float spaceTime, bool isIgnoreTimeScale, int callBackCount, const std::string* timerName,
                             TimerCallBack callBack, std::vector<engine::Value> objs) {
   auto t = std::make_shared<TimerEvent>();
-  t->hash_code_ = g_next_hash++;
+  t->hash_code_ = S().nextHash++;
   t->m_timerSpace = spaceTime;
   t->m_isIgnoreTimeScale = isIgnoreTimeScale;
   t->m_repeatCount = callBackCount;
@@ -82,7 +86,7 @@ void Timer::DestroyTimer(const TimerHandle& timer, bool isCallBack) {
   // The callback may have destroyed it already.
   if (auto again = std::find(timers.begin(), timers.end(), keep); again != timers.end()) {
     timers.erase(again);
-    ++g_removals;
+    ++S().removals;
   }
 }
 
@@ -102,7 +106,7 @@ void Timer::DestroyAllTimer(bool isCallBack) {
     auto all = Timers();
     for (const auto& t : all) Call(*t);
   }
-  g_removals += static_cast<std::int64_t>(Timers().size());
+  S().removals += static_cast<std::int64_t>(Timers().size());
   Timers().clear();
 }
 
@@ -139,7 +143,7 @@ void Timer::Update() {
   auto& timers = Timers();
   const float scaled = engine::Time::DeltaTime();
   const float unscaled = engine::Time::UnscaledDeltaTime();
-  const std::int64_t step = ++g_step;
+  const std::int64_t step = ++S().step;
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(timers.size()); ++i) {
     TimerHandle t = timers[static_cast<std::size_t>(i)];  // held: a callback may remove it from the list
     if (t->step_ == step) continue;  // already advanced in this step before the list moved
@@ -147,10 +151,10 @@ void Timer::Update() {
     t->m_currentTimer += t->m_isIgnoreTimeScale ? unscaled : scaled;
     if (t->m_currentTimer >= t->m_timerSpace) t->m_isDone = true;
     if (!t->m_isDone) continue;
-    const std::int64_t removals_before = g_removals;
+    const std::int64_t removals_before = S().removals;
     Call(*t);
     // Entries the callback removed shift the rest back: step back as far, so that none is skipped.
-    std::ptrdiff_t back = static_cast<std::ptrdiff_t>(g_removals - removals_before);
+    std::ptrdiff_t back = static_cast<std::ptrdiff_t>(S().removals - removals_before);
     if (t->m_repeatCount >= 1) t->m_currentRepeat += 1;
     // 0 calls counted against a count of 0, N against N: done. A negative count is never reached.
     if (t->m_currentRepeat != t->m_repeatCount) {
@@ -164,6 +168,6 @@ void Timer::Update() {
   }
 }
 
-void Timer::ResetForTests() { Timers().clear(); }
+void Timer::ResetForTests() { S() = State{}; }
 
 }  // namespace core

@@ -85,6 +85,8 @@ class Timer {
   static void ResetForTests();
 
  private:
+  struct State;
+  static State& S();
   static std::vector<TimerHandle>& Timers();
   static void Call(TimerEvent& timer);
 };

@@ -12,6 +12,7 @@
 
 #include "core/input/input_event.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/base/multicast.h"
 
 namespace core {
@@ -22,10 +23,7 @@ using InputEventCallBack = engine::Multicast<std::string_view, IInputEventBase&>
 
 namespace detail {
 // Text keys looked up by string_view without building a string.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
+using TextHash = engine::TextHash;
 }  // namespace detail
 
 class IInputDispatcher {

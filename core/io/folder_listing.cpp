@@ -1,5 +1,7 @@
 #include "core/io/folder_listing.h"
 
+#include "core/io/file_write.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +32,8 @@ bool ListFolder(const fs::path& folder, FolderListing& out) {
 }
 
 bool CopyFileReplacing(const fs::path& from, const fs::path& to, std::string* error) {
-  static std::atomic<unsigned> counter{0};
-  fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                                      std::to_string(counter.fetch_add(1)));
+  TemporaryFileName tempName(to);
+  const fs::path& temp = tempName.Path();
   std::error_code ec;
   fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temp, to, ec);

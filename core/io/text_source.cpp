@@ -3,6 +3,7 @@
 #include "core/io/file_write.h"
 #include "engine/base/application.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -13,13 +14,7 @@
 namespace core {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  });
-  return out;
-}
+using engine::Lower;
 
 // A resource name is a relative path of plain steps: no root, no "." or "..", no empty step, no NUL.
 bool IsSafeName(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 
 namespace engine {
 namespace {
@@ -60,10 +61,6 @@ bool Fail(std::string* error, std::string why) {
   return false;
 }
 
-std::span<const std::uint8_t> AsBytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 // Iterative depth-first search with three colours; true when some dependency path returns to where it began.
 bool HasCycle(const std::vector<AssetBundleManifest::BundleInfo>& bundles, std::string* where) {
   enum : std::uint8_t { kWhite, kGrey, kBlack };
@@ -103,6 +100,24 @@ Hash128 Hash128::Compute(std::span<const std::uint8_t> data) {
   Hash128 h;
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), h.bytes.data(), &length, EVP_md5(), nullptr);
+  return h;
+}
+
+std::optional<Hash128> Hash128::ComputeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
+  std::vector<char> piece(1 << 16);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), piece.data(), static_cast<std::size_t>(in.gcount())) != 1)
+      return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  Hash128 h;
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), h.bytes.data(), &length) != 1) return std::nullopt;
   return h;
 }
 
@@ -347,7 +362,7 @@ AssetPtr AssetBundle::Materialise(Entry& entry) {
   std::string error;
   auto asset = MakeAsset(entry.kind, entry.name, bytes_.substr(entry.offset, entry.size), &error);
   if (!asset) {
-    Debug::LogWarning("AssetBundle " + name_ + ": entry " + entry.name + " is not a valid asset: " + error);
+    Debug::LogError("AssetBundle " + name_ + ": entry " + entry.name + " is not a valid asset: " + error);
     return nullptr;
   }
   entry.loaded = asset;

@@ -48,6 +48,9 @@ struct Hash128 {
   std::array<std::uint8_t, 16> bytes{};
 
   static Hash128 Compute(std::span<const std::uint8_t> data);  // MD5
+  // The hash of a file's bytes, read in pieces (a large download is never held whole); empty when the file
+  // cannot be read.
+  static std::optional<Hash128> ComputeFile(const std::filesystem::path& path);
   static std::optional<Hash128> Parse(std::string_view text);
   std::string ToString() const;
   bool IsValid() const;  // not all zero

@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -10,19 +11,13 @@
 #include "engine/base/application.h"
 #include "engine/assets/asset_bundle.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/scene/scene_file.h"
 
 namespace engine {
 namespace json = boost::json;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 // Plain relative steps only: no root, no "." or "..", no empty step, no back slash, no NUL.
 bool IsSafeRelative(std::string_view path) {
@@ -49,10 +44,6 @@ std::uint32_t ReadLittle32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 std::uint16_t ReadLittle16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::span<const std::uint8_t> AsBytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 
@@ -212,6 +203,42 @@ std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> b) {
   return ImageInfo{static_cast<int>(w), static_cast<int>(h)};
 }
 
+namespace {
+std::uint32_t Crc32(std::span<const std::uint8_t> b) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::uint8_t byte : b) c = table[(c ^ byte) & 0xFFu] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+}  // namespace
+
+std::string PngDamage(std::span<const std::uint8_t> b) {
+  if (!ReadPngInfo(b)) return "not a PNG image (no PNG signature and image header)";
+  bool data = false;
+  std::size_t at = 8;
+  while (at < b.size()) {
+    if (b.size() - at < 12) return "cut short inside a chunk at byte " + std::to_string(at);
+    const std::uint32_t length = ReadBigEndian32(b, at);
+    if (length > b.size() - at - 12) return "a chunk at byte " + std::to_string(at) + " runs past the end of the file";
+    const auto typeAndBody = b.subspan(at + 4, 4 + length);
+    if (Crc32(typeAndBody) != ReadBigEndian32(b, at + 8 + length))
+      return "the chunk at byte " + std::to_string(at) + " fails its checksum";
+    const std::string_view type(reinterpret_cast<const char*>(typeAndBody.data()), 4);
+    if (type == "IDAT") data = true;
+    if (type == "IEND") return data ? std::string() : std::string("no image data");
+    at += 12 + length;
+  }
+  return "cut short: no end chunk";
+}
+
 std::optional<float> ReadWavLength(std::span<const std::uint8_t> b) {
   if (b.size() < 12 || !std::equal(b.begin(), b.begin() + 4, "RIFF") || !std::equal(b.begin() + 8, b.begin() + 12, "WAVE"))
     return std::nullopt;
@@ -249,17 +276,24 @@ AssetPtr MakeAsset(AssetKind kind, std::string name, std::string bytes, std::str
       }
       return std::make_shared<TemplateAsset>(std::move(name), std::move(tmpl), bytes.size());
     }
-    case AssetKind::Texture: {
-      auto info = ReadPngInfo(AsBytes(bytes)).value_or(ImageInfo{});
-      return std::make_shared<Texture2D>(std::move(name), std::move(bytes), info);
-    }
+    case AssetKind::Texture:
     case AssetKind::Sprite: {
-      auto info = ReadPngInfo(AsBytes(bytes)).value_or(ImageInfo{});
+      // A damaged image is refused here, so that it is reported by name rather than drawn as nothing.
+      if (std::string why = PngDamage(AsBytes(bytes)); !why.empty()) {
+        if (error) *error = "image " + name + ": " + why;
+        return nullptr;
+      }
+      auto info = *ReadPngInfo(AsBytes(bytes));
+      if (kind == AssetKind::Texture) return std::make_shared<Texture2D>(std::move(name), std::move(bytes), info);
       return std::make_shared<Sprite>(std::move(name), std::move(bytes), info);
     }
     case AssetKind::AudioClip: {
-      float length = ReadWavLength(AsBytes(bytes)).value_or(0.0f);
-      return std::make_shared<AudioClip>(std::move(name), std::move(bytes), length);
+      auto length = ReadWavLength(AsBytes(bytes));
+      if (!length) {
+        if (error) *error = "audio clip " + name + ": not a PCM WAV file (no readable format and data chunks)";
+        return nullptr;
+      }
+      return std::make_shared<AudioClip>(std::move(name), std::move(bytes), *length);
     }
     case AssetKind::Material:
       return ParseMaterial(std::move(name), bytes, error);
@@ -293,7 +327,7 @@ AssetPtr Resources::Load(std::string_view path, std::optional<AssetKind> kind) {
     std::string error;
     auto asset = MakeAsset(candidate.kind, candidate.file.stem().string(), std::move(*bytes), &error);
     if (!asset) {
-      Debug::LogWarning("Resources: " + candidate.file.string() + " is not a valid asset: " + error);
+      Debug::LogError("Resources: " + candidate.file.string() + " is not a valid asset: " + error);
       continue;
     }
     return asset;

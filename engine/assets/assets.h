@@ -134,6 +134,9 @@ struct ImageInfo {
 };
 // Width and height from PNG bytes; empty when the bytes are not a PNG with a readable header.
 std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes);
+// The reason PNG bytes are damaged (a bad signature or header, a chunk that runs past the end or fails its
+// checksum, no image data, no end chunk); empty for a whole file. The pixels are not decoded.
+std::string PngDamage(std::span<const std::uint8_t> bytes);
 
 class Texture2D final : public Asset {
  public:

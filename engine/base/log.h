@@ -7,6 +7,7 @@
 //    the next frame (FlushMainThread) for lines logged elsewhere.
 // Adding or removing a handler from inside a handler is safe; it takes effect at the next line.
 
+#include <boost/describe/enum.hpp>
 #include <exception>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 namespace engine {
 
 enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+BOOST_DESCRIBE_ENUM(LogType, Error, Assert, Warning, Log, Exception)
 
 std::string_view LogTypeName(LogType type);
 

@@ -60,8 +60,14 @@ class Multicast {
     if (this != &other) Replace(other.list_ ? std::make_shared<List>(*other.list_) : nullptr);
     return *this;
   }
-  Multicast(Multicast&&) noexcept = default;
-  Multicast& operator=(Multicast&&) noexcept = default;
+  // Moves are safe during a raise of either chain: a raising target keeps the list it is walking until its
+  // outermost raise ends, and a raising source keeps its own while the target shares it (and copies it before
+  // the first change).
+  Multicast(Multicast&& other) noexcept : list_(other.Release()) {}
+  Multicast& operator=(Multicast&& other) noexcept {
+    if (this != &other) Replace(other.Release());
+    return *this;
+  }
 
   // A handler with an explicit identity (a lambda or bound call that must be removable).
   void Add(HandlerId id, Function fn) { Mutable().push_back(Entry{id, std::move(fn), {}, false}); }
@@ -214,9 +220,16 @@ class Multicast {
     } else if (raising_ > 0) {
       retired_.push_back(list_);
       list_ = std::make_shared<List>(*list_);
+    } else if (list_.use_count() > 1) {
+      list_ = std::make_shared<List>(*list_);  // still walked by the raise of the chain it was moved from
     }
     PruneExpired();
     return *list_;
+  }
+  // Hands the list over, leaving this chain empty; a raise running on this chain keeps walking it.
+  std::shared_ptr<List> Release() noexcept {
+    if (raising_ > 0 && list_) retired_.push_back(list_);
+    return std::move(list_);
   }
   void Replace(std::shared_ptr<List> next) {
     if (raising_ > 0 && list_) retired_.push_back(list_);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace engine {
@@ -14,7 +17,10 @@ struct HttpTransfer {
   curl_slist* headers = nullptr;
   HttpRequestDesc desc;
 
-  std::string body;  // the response
+  std::string body;  // the response, unless it goes to a file
+  std::FILE* file = nullptr;  // desc.bodyFile while open
+  std::size_t received = 0;
+  std::string fileError;
   std::vector<HttpHeader> responseHeaders;
   std::string statusLine;
   std::string error;
@@ -60,12 +66,37 @@ bool IsValidHeader(const HttpHeader& h) {
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<HttpTransfer*>(user);
   std::size_t n = size * count;
-  if (t->desc.maxResponseBytes && t->body.size() + n > t->desc.maxResponseBytes) {
+  if (t->desc.maxResponseBytes && t->received + n > t->desc.maxResponseBytes) {
     t->overLimit = true;
     return 0;  // makes the transfer fail
   }
-  t->body.append(data, n);
+  t->received += n;
+  if (!t->file) {
+    t->body.append(data, n);
+    return n;
+  }
+  if (std::fwrite(data, 1, n, t->file) != n) {
+    t->fileError = "cannot write " + t->desc.bodyFile + ": " + std::strerror(errno);
+    return 0;
+  }
   return n;
+}
+
+// Opens the body file of a request that has one; false (with the reason as the request's error) when it cannot.
+bool OpenBodyFile(HttpTransfer& t) {
+  if (t.desc.bodyFile.empty()) return true;
+  t.file = std::fopen(t.desc.bodyFile.c_str(), "wb");
+  if (t.file) return true;
+  t.error = "cannot write " + t.desc.bodyFile + ": " + std::strerror(errno);
+  t.done = true;
+  return false;
+}
+
+void CloseBodyFile(HttpTransfer& t) {
+  if (!t.file) return;
+  if (std::fclose(t.file) != 0 && t.fileError.empty())
+    t.fileError = "cannot write " + t.desc.bodyFile + ": " + std::strerror(errno);
+  t.file = nullptr;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -159,7 +190,10 @@ void Complete(HttpTransfer& t, CURLcode result) {
   t.done = true;
   t.progress = 1;
   t.uploadProgress = 1;
-  if (result != CURLE_OK) {
+  CloseBodyFile(t);
+  if (!t.fileError.empty()) {
+    t.error = t.fileError;
+  } else if (result != CURLE_OK) {
     if (t.overLimit) {
       t.error = "Response larger than " + std::to_string(t.desc.maxResponseBytes) + " bytes";
     } else {
@@ -171,6 +205,7 @@ void Complete(HttpTransfer& t, CURLcode result) {
 }
 
 void FreeHandles(HttpTransfer& t) {
+  CloseBodyFile(t);
   if (t.easy) {
     curl_easy_cleanup(t.easy);
     t.easy = nullptr;
@@ -190,8 +225,12 @@ class Client {
   void Start(const std::shared_ptr<HttpTransfer>& t) {
     if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
     if (!EnsureMulti()) return Fail(*t, "HTTP client could not start");
+    if (!OpenBodyFile(*t)) return;
     CURL* easy = Configure(*t);
-    if (!easy) return Fail(*t, "HTTP client could not create a request");
+    if (!easy) {
+      FreeHandles(*t);
+      return Fail(*t, "HTTP client could not create a request");
+    }
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
       FreeHandles(*t);
       return Fail(*t, "HTTP client could not queue the request");
@@ -359,7 +398,9 @@ HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
   t->desc = std::move(desc);
   if (auto bad = CheckHeaders(t->desc); !bad.empty()) {
     Fail(*t, bad);
+  } else if (!OpenBodyFile(*t)) {
   } else if (!GlobalInit() || !Configure(*t)) {
+    FreeHandles(*t);
     Fail(*t, "HTTP client could not create a request");
   } else {
     Complete(*t, curl_easy_perform(t->easy));

@@ -40,6 +40,9 @@ struct HttpRequestDesc {
   std::vector<HttpHeader> headers;
   double timeoutSeconds = 0;          // the whole request; 0 waits for ever
   std::size_t maxResponseBytes = 0;   // a bound on the body; 0 for none
+  // When set, the body is written to this file (created or emptied first) as it arrives instead of being kept:
+  // text() and bytes() are then empty. After a failure the file holds what came; removing it is the caller's.
+  std::string bodyFile;
 };
 
 namespace detail {

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/text.h"
 #include "engine/reflect/type_info.h"
 #include "engine/reflect/value.h"
 
@@ -103,11 +104,7 @@ class TypeRegistry {
   Made CreateAs(std::string_view name, const TypeInfo& base, bool base_deletes, std::string* why) const;
   [[noreturn]] static void ThrowCreateFailed(std::string_view name, const std::string& why);
 
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameIndex = std::unordered_map<std::string, std::vector<const TypeInfo*>, StringHash, std::equal_to<>>;
+  using NameIndex = std::unordered_map<std::string, std::vector<const TypeInfo*>, TextHash, std::equal_to<>>;
 
   mutable std::shared_mutex index_lock_;  // guards everything below
   std::vector<const TypeInfo*> order_;
@@ -115,7 +112,7 @@ class TypeRegistry {
   NameIndex by_simple_;
   std::unordered_map<std::type_index, const TypeInfo*> by_id_;
   mutable std::mutex warned_lock_;  // guards warned_
-  mutable std::unordered_set<std::string, StringHash, std::equal_to<>> warned_;
+  mutable std::unordered_set<std::string, TextHash, std::equal_to<>> warned_;
 };
 
 namespace detail {

@@ -1,6 +1,8 @@
 #include "core/data/data_table.h"
 
 #include "core/data/data_error.h"
+#include "core/data/parse_tool.h"
+#include "engine/base/text.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,59 @@ TEST(DataTable, MovedTableKeepsItsRowsPointingAtIt) {
   DataTable moved = std::move(t);
   EXPECT_EQ(moved.GetLineFromKey("1002")->data, &moved);
   EXPECT_EQ(moved.GetLineFromKey("1002")->GetInt("Cost"), 0);
+}
+
+// TableKeys is a public field: a row must follow a column renamed in place (the count stays the same).
+TEST(DataTable, RowsFollowColumnsRenamedInPlace) {
+  auto t = DataTable::Analysis(kExample);
+  const auto* rock = t.GetLineFromKey("1001");
+  ASSERT_EQ(rock->Find("Name"), "Rock");  // the index is built
+  t.TableKeys[1] = "Title";
+  EXPECT_EQ(rock->Find("Title"), "Rock");
+  EXPECT_FALSE(rock->Find("Name").has_value());
+  std::swap(t.TableKeys[2], t.TableKeys[3]);  // Cost and Tags trade names
+  EXPECT_EQ(rock->Find("Tags"), "5");
+  EXPECT_EQ(rock->Find("Cost"), "small|grey");
+  t.TableKeys.push_back("Extra");
+  EXPECT_FALSE(rock->Find("Extra").has_value());
+}
+
+// A declared separator is one character whatever its byte length: a full-width comma (three bytes in UTF-8)
+// cuts cells between characters, and each declared character is one level.
+TEST(DataTable, MultiByteArraySeparatorsAreOneCharacterEach) {
+  struct Case {
+    const char* type;
+    const char* cell;
+    std::vector<std::vector<std::string>> expected;
+  };
+  const Case cases[] = {
+      {"StringArray[，]", "甲，乙|丙", {{"甲", "乙"}, {"丙"}}},
+      {"StringArray[、]", "月、星|", {{"月", "星"}, {}}},
+      {"StringArray[，;]", "a;b，c|d", {{"a;b", "c"}, {"d"}}},  // two levels below "|": checked below
+  };
+  for (const Case& c : cases) {
+    auto t = DataTable::Analysis(std::string("id\tA\ntype\t") + c.type + "\n1\t" + c.cell + "\n");
+    auto array = t.GetLineFromKey("1")->GetArray("A");
+    std::size_t declared = engine::Utf8Chars(t.GetArraySplitFormat("A")).size();
+    EXPECT_EQ(array.levels, static_cast<int>(declared) + 1) << c.type;
+    if (declared != 1) continue;
+    ASSERT_EQ(array.children.size(), c.expected.size()) << c.type;
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      std::vector<std::string> got;
+      for (const auto& e : array.children[i].elements) got.push_back(std::get<std::string>(e));
+      EXPECT_EQ(got, c.expected[i]) << c.type << " piece " << i;
+    }
+    EXPECT_EQ(core::ParseTool::ArrayObject2String(array, t.GetArraySplitFormat("A")), c.cell) << c.type;
+  }
+  // Three levels: "|", then the full-width comma, then ";".
+  auto deep = core::ParseTool::String2Array(FieldType::StringArray, "a;b，c|d", "，;");
+  ASSERT_EQ(deep.levels, 3);
+  ASSERT_EQ(deep.children.size(), 2u);
+  ASSERT_EQ(deep.children[0].children.size(), 2u);
+  EXPECT_EQ(deep.children[0].children[0].elements,
+            (std::vector<core::CellValue>{std::string("a"), std::string("b")}));
+  EXPECT_EQ(deep.children[0].children[1].elements, (std::vector<core::CellValue>{std::string("c")}));
+  EXPECT_EQ(core::ParseTool::ArrayObject2String(deep, "，;"), "a;b，c|d");
 }
 
 // Outside input: whatever the bytes, the parser answers with a table or a DataError.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/text.h"
+
 #include <cctype>
 
 namespace {
@@ -11,10 +13,7 @@ namespace {
 using core::MD5Tool;
 using core::MD5Utils;
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using engine::Lower;
 
 // The test suite of the MD5 definition, in the upper-hex form.
 TEST(Md5, KnownVectorsInUpperHex) {

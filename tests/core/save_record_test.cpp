@@ -1,6 +1,8 @@
 // The save store: its file format with the digest header, the cache, the integrity check, the YAML form.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <boost/describe.hpp>
 
 #include <filesystem>
@@ -149,6 +151,29 @@ TEST_F(SaveRecordTest, IntegrityCheck) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_EQ(log.Errors()[0].rfind("文件：slot md5不正确:" + text.substr(4, 24) + " md5New:", 0), 0u);
   EXPECT_NE(log.Errors()[0].find("\n{\"a\":\"6\"}"), std::string::npos);
+}
+
+// Files in the store's folder that are not the store's: temporary files of an atomic write that a crash cut
+// short (this store's or the record writer's), and other endings. The check passes, and the stale temporary
+// files are gone once the folder has been opened.
+TEST_F(SaveRecordTest, IntegrityCheckLooksOnlyAtTheStoresOwnFiles) {
+  store->SaveRecord("slot", "a", 5);
+  const std::string dead = ".tmp2000000000_";
+  const std::string live = ".tmp" + std::to_string(::getppid()) + "_";
+  const std::vector<std::string> strangers = {
+      ".slot.json" + dead + "0",         // a crashed save of this store
+      ".GameSettingData.json" + dead + "4",  // the record writer's, in the same folder
+      ".slot.json" + live + "1",        // a write of a running process
+      "notes.txt",
+      "junk",
+  };
+  for (const auto& name : strangers) WriteFile(RecordDir() / name, "half a write {");
+  EXPECT_TRUE(Fresh().CheckSaveFileMD5());
+  EXPECT_FALSE(std::filesystem::exists(RecordDir() / strangers[0]));
+  EXPECT_FALSE(std::filesystem::exists(RecordDir() / strangers[1]));
+  EXPECT_TRUE(std::filesystem::exists(RecordDir() / strangers[2]));
+  EXPECT_TRUE(std::filesystem::exists(RecordDir() / "notes.txt"));
+  EXPECT_EQ(Fresh().GetRecord<int>("slot", "a", -1), 5);
 }
 
 TEST_F(SaveRecordTest, EmptyDigestPassesOnlyWithABodyOfThreeCharacters) {

@@ -45,6 +45,31 @@ TEST(FileWrite, FailuresAreReportedAndLeaveTheOldFile) {
   }
 }
 
+// What a writer killed between creating its temporary file and the rename leaves: the next write into that
+// folder removes it, unless its writer still runs.
+TEST(FileWrite, TheFirstWriteIntoAFolderRemovesTemporariesOfCrashedWriters) {
+  coretest::ScratchFolder dir;
+  const std::string dead = std::to_string(2000000000);  // above any process id the system hands out
+  const std::string self = std::to_string(::getpid());
+  const std::string parent = std::to_string(::getppid());  // a process that runs
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".prefs.json.tmp" + dead + "_0", true},
+      {".slot.json.tmp" + dead + "_17", true},
+      {".slot.json.tmp" + self + "_99999", true},  // this process is not writing it: an earlier one with our id was
+      {".slot.json.tmp" + parent + "_3", false},
+      {"slot.json.tmp" + dead + "_1", false},  // not a temporary name: hidden files only
+      {".slot.json.tmpx_1", false},
+      {"keep.txt", false},
+  };
+  for (const Case& c : cases) dir.Write(c.name, std::string(1000, 'x'));
+  ASSERT_TRUE(core::WriteFileAtomically(dir.path() / "slot.json", "new"));
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
+  EXPECT_EQ(coretest::ReadAll(dir.path() / "slot.json"), "new");
+}
+
 TEST(FolderTextSource, PackagedTextsAndPlainFiles) {
   coretest::ScratchFolder dir;
   dir.Write("Resources/Config/URLConfig.txt", "{}");

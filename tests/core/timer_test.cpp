@@ -144,3 +144,22 @@ TEST_F(TimerTest, ArgumentsReachEveryCallAndResetStartsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset starts the timers over as at the start of the process: names and hash codes count from 1 again, so
+// tests that name timers by their codes do not depend on the tests before them.
+TEST_F(TimerTest, AResetStartsEverythingOver) {
+  int calls = 0;
+  for (int i = 0; i < 3; ++i) Timer::DelayCallBack(0.1f, Count(calls));
+  Frames(10);
+  Timer::DelayCallBack(5.0f, Count(calls));
+  Timer::ResetForTests();
+  EXPECT_EQ(Timer::Count(), 0u);
+  auto first = Timer::DelayCallBack(1.0f, Count(calls));
+  EXPECT_EQ(first->HashCode(), 1);
+  EXPECT_EQ(first->m_timerName, "1");
+  EXPECT_TRUE(Timer::GetIsExistTimer("1"));
+}
+
+}  // namespace

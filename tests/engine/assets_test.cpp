@@ -7,6 +7,8 @@
 #include "../support/temp_dir.h"
 #include "engine/base/application.h"
 #include "engine/assets/assets.h"
+#include "../support/log_capture.h"
+#include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
@@ -92,6 +94,45 @@ TEST_F(PackagedTest, MalformedFilesAreNotAssets) {
   Put("Bad.mat", R"({"floats": {"_A": "x"}})");
   Put("Bad.prefab", "[1, 2");
   EXPECT_EQ(engine::Resources::Load("Bad"), nullptr);
+}
+
+// A damaged image or sound is no asset: the load finds nothing and the log names the file and what is wrong,
+// rather than the game getting an empty picture or a silent clip.
+TEST_F(PackagedTest, DamagedImagesAndSoundsAreReportedByFile) {
+  // A whole 1 x 1 grey PNG.
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+      "\x08\x00\x00\x00\x00\x3a\x7e\x9b\x55\x00\x00\x00\x0a\x49\x44\x41\x54\x78\x9c\x63\x68\x00\x00\x00"
+      "\x82\x00\x81\x77\xcd\x72\xb6\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      67);
+  ASSERT_EQ(engine::PngDamage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}), "");
+  std::string flipped = png;
+  flipped[45] ^= 0x01;  // a bit of the image data
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"Textures/Cut.png", png.substr(0, 50), "runs past the end"},
+      {"Textures/Flipped.png", flipped, "fails its checksum"},
+      {"Textures/Text.png", "hello", "not a PNG image"},
+      {"Textures/NoEnd.png", png.substr(0, 55), "no end chunk"},
+      {"Sounds/Noise.wav", "RIFF....WAVEjunkjunkjunk", "not a PCM WAV file"},
+  };
+  Put("Textures/Whole.png", png);
+  auto whole = engine::Resources::Load<engine::Texture2D>("Textures/Whole");
+  ASSERT_TRUE(whole);
+  for (const Case& c : cases) {
+    Put(c.file, c.bytes);
+    testing_support::LogCapture log;
+    std::string path = c.file;
+    EXPECT_EQ(engine::Resources::Load(path.substr(0, path.rfind('.'))), nullptr) << c.file;
+    engine::Debug::FlushMainThread();
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u) << c.file;
+    EXPECT_NE(errors[0].find(c.file), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
+  }
 }
 
 TEST_F(PackagedTest, UnloadedAssetsReadAsNull) {

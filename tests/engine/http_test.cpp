@@ -7,6 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -140,6 +143,40 @@ TEST_F(HttpTest, LargeBodyArrivesWholeWithRisingProgress) {
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
   EXPECT_FLOAT_EQ(r.progress(), 1.f);
   (void)sawPartial;  // a fast machine may take the body in one frame
+}
+
+// A body written to a file as it arrives: the file holds it whole, the handle keeps none of it; the size bound
+// still holds, and a file that cannot be made fails the request before anything is fetched.
+TEST_F(HttpTest, ABodyFileTakesTheBodyInsteadOfMemory) {
+  const auto folder = std::filesystem::temp_directory_path() / ("http-body-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t bound;
+    const char* error;  // empty: success
+  } cases[] = {
+      {"whole", (folder / "whole.bin").string(), 0, ""},
+      {"over the bound", (folder / "big.bin").string(), 1000, "Response larger than 1000 bytes"},
+      {"no such folder", (folder / "none" / "x.bin").string(), 0, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    engine::HttpRequestDesc d;
+    d.url = server().Url("/bytes");
+    d.bodyFile = c.file;
+    d.maxResponseBytes = c.bound;
+    auto r = Http::Send(std::move(d));
+    Frames(r);
+    ASSERT_TRUE(r.isDone()) << c.name;
+    EXPECT_TRUE(r.bytes().empty()) << c.name;
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << c.name << ": " << r.error();
+    if (*c.error) continue;
+    EXPECT_EQ(r.error(), "") << c.name;
+    std::ifstream in(c.file, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, server().payload()) << c.name;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(HttpTest, ErrorStatusIsAnErrorAndKeepsTheBody) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,75 @@ TEST(Multicast, ClearDuringRaiseFinishesTheRaise) {
   chain.Raise();
   EXPECT_EQ(hits, 2);
   EXPECT_TRUE(chain.Empty());
+}
+
+// Replacing a chain by assignment from inside one of its own handlers, or moving a chain away while it raises:
+// the raise finishes over the list it began with, and the chains behave normally afterwards (a later change
+// during a raise still waits for the next raise).
+TEST(Multicast, AssignmentDuringARaiseIsSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(Multicast<>& chain, Multicast<>& other)> assign;
+    std::vector<std::string> nextRaiseOfChain;
+  };
+  std::vector<std::string> out;
+  auto replacement = [&] {
+    Multicast<> r;
+    r.Add([&] { out.push_back("replacement"); });
+    return r;
+  };
+  const std::vector<Case> cases = {
+      {"move-assigned a new chain", [&](auto& chain, auto&) { chain = replacement(); }, {"replacement"}},
+      {"copy-assigned a new chain", [&](auto& chain, auto&) {
+         Multicast<> r = replacement();
+         chain = r;
+       },
+       {"replacement"}},
+      {"moved away into another chain", [&](auto& chain, auto& other) { other = std::move(chain); }, {}},
+      {"moved away, and the target changed", [&](auto& chain, auto& other) {
+         other = std::move(chain);
+         other.Clear();
+         other.Add([&] { out.push_back("other"); });
+       },
+       {}},
+      {"moved into a new chain", [&](auto& chain, auto& other) {
+         Multicast<> taken(std::move(chain));
+         other = taken;
+       },
+       {}},
+  };
+  for (const auto& tc : cases) {
+    out.clear();
+    Multicast<> chain, other;
+    bool once = true;
+    chain.Add([&] {
+      out.push_back("first");
+      if (once) {
+        once = false;
+        tc.assign(chain, other);
+      }
+    });
+    for (int i = 0; i < 8; ++i) chain.Add([&out, i] { out.push_back("h" + std::to_string(i)); });
+    chain.Raise();
+    std::vector<std::string> expected{"first"};
+    for (int i = 0; i < 8; ++i) expected.push_back("h" + std::to_string(i));
+    EXPECT_EQ(out, expected) << tc.name;
+
+    out.clear();
+    chain.Raise();
+    EXPECT_EQ(out, tc.nextRaiseOfChain) << tc.name;
+
+    // The chain that now holds the moved list raises it and keeps the raise rules.
+    for (auto* c : {&chain, &other}) {
+      out.clear();
+      c->Add([&, c] {
+        out.push_back("adder");
+        c->Add([&] { out.push_back("late"); });
+      });
+      c->Raise();
+      EXPECT_EQ(std::count(out.begin(), out.end(), "late"), 0) << tc.name;
+    }
+  }
 }
 
 TEST(Multicast, FreeFunctionsAndArguments) {

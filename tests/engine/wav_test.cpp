@@ -68,8 +68,10 @@ TEST(Wav, AudioClipDecodesOnceAndDropsSamplesWhenUnloaded) {
   EXPECT_EQ(a, clip->Pcm());
   clip->Unload();
   EXPECT_FALSE(clip->Pcm());
-  auto text = MakeAsset(AssetKind::AudioClip, "noise", "not a wav");
-  EXPECT_FALSE(AssetCast<AudioClip>(text)->Pcm());
+  // Bytes that are no WAV file make no clip (the loaders report it by file), rather than a silent one.
+  std::string why;
+  EXPECT_EQ(MakeAsset(AssetKind::AudioClip, "noise", "not a wav", &why), nullptr);
+  EXPECT_NE(why.find("noise"), std::string::npos) << why;
 }
 
 }  // namespace

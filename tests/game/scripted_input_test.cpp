@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,37 @@ TEST(ScriptedInputParse, CommentsBlankLinesAndLogTextAreKept) {
   EXPECT_FLOAT_EQ(commands[2].from.x, 1.5f);
 }
 
+TEST(ScriptedInputParse, AByteOrderMarkBeforeTheFirstCommandIsAccepted) {
+  auto commands = ScriptedInput::Parse("\xEF\xBB\xBFwait 2\nquit\n");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, game::InputCommand::Kind::Wait);
+  EXPECT_EQ(commands[0].frames, 2);
+  // Only at the very start: elsewhere it is an unknown command like any other text.
+  EXPECT_THROW(ScriptedInput::Parse("wait 1\n\xEF\xBB\xBFquit\n"), engine::Exception);
+}
+
+TEST(ScriptedInputFile, AFolderOrAMissingFileIsRefusedByName) {
+  const auto folder = std::filesystem::temp_directory_path() / ("scripted-input-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {folder.string(), "is a folder"},
+      {(folder / "missing.input").string(), "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ScriptedInput::FromFile(c.path);
+      ADD_FAILURE() << c.path << " accepted";
+    } catch (const engine::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 class ScriptedInputPlay : public testing_support::GameFixture {
  protected:
   ScriptedInputPlay() { engine::Input::Reset(); }
@@ -83,6 +118,26 @@ TEST_F(ScriptedInputPlay, TapsWaitsAndDragsReachTheInputInTheirFrames) {
   EXPECT_EQ(seen[6], "");
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(script.Failures(), 0);
+}
+
+// Many fingers in flight at once: each lifts in its own frame and the others go on moving.
+TEST_F(ScriptedInputPlay, ManyFingersInFlightLiftInTheirOwnFrames) {
+  std::string text;
+  for (int f = 0; f < 8; ++f)
+    text += "drag " + std::to_string(f) + " 0 0 " + std::to_string(10 * (f % 4 + 1)) + " 0 " +
+            std::to_string(f % 4 + 1) + "\n";
+  ScriptedInput script(ScriptedInput::Parse(text));
+  auto seen = Play(script, 6);
+  // Frame k (from 1) lifts the fingers whose drag lasts k frames: f and f + 4.
+  for (int k = 1; k <= 4; ++k) {
+    for (int f = 0; f < 8; ++f) {
+      const int frames = f % 4 + 1;
+      const std::string lifted = std::to_string(f) + ":3@" + std::to_string(10 * frames) + " ";
+      EXPECT_EQ(seen[k].find(lifted) != std::string::npos, frames == k) << "frame " << k << " finger " << f;
+    }
+  }
+  EXPECT_EQ(seen[5], "");
+  EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(ScriptedInputPlay, ExpectationsThatFailAreCountedAndTheScriptGoesOn) {

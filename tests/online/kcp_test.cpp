@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/text.h"
 #include "platform/kcp.h"
 
 namespace {
@@ -59,9 +60,7 @@ struct Endpoint {
   }
 };
 
-std::span<const std::uint8_t> AsBytes(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using engine::AsBytes;
 
 TEST(KcpWire, SegmentsOnTheWayOutMatchTheFormat) {
   struct Case {

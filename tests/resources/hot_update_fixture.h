@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -59,6 +60,11 @@ class HotUpdateServer {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~HotUpdateServer() {
+    {
+      std::lock_guard lock(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
     server_.stop();
     thread_.join();
   }
@@ -79,11 +85,17 @@ class HotUpdateServer {
     std::lock_guard lock(lock_);
     dropped_.insert(name);
   }
+  // The length is announced, a few bytes are sent, then nothing more until the server closes.
+  void Stall(const std::string& name) {
+    std::lock_guard lock(lock_);
+    stalled_.insert(name);
+  }
   void Heal() {
     std::lock_guard lock(lock_);
     overrides_.clear();
     missing_.clear();
     dropped_.clear();
+    stalled_.clear();
   }
   std::vector<std::string> Requests() const {
     std::lock_guard lock(lock_);
@@ -114,6 +126,19 @@ class HotUpdateServer {
       }
       *body = ReadFile(file);
     }
+    if (stalled_.count(name)) {
+      res.set_content_provider(body->size(), "application/octet-stream",
+                               [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset == 0) {
+                                   sink.write(body->data(), std::min<std::size_t>(body->size(), 4));
+                                   return true;
+                                 }
+                                 std::unique_lock lock(lock_);
+                                 wake_.wait(lock, [this] { return closing_; });
+                                 return false;
+                               });
+      return;
+    }
     if (dropped_.count(name)) {
       // The length is announced, half is sent, then the connection closes.
       res.set_content_provider(body->size(), "application/octet-stream",
@@ -135,6 +160,9 @@ class HotUpdateServer {
   std::map<std::string, std::string> overrides_;
   std::set<std::string> missing_;
   std::set<std::string> dropped_;
+  std::set<std::string> stalled_;
+  std::condition_variable wake_;  // wakes stalled answers when the server closes
+  bool closing_ = false;
   std::vector<std::string> requests_;
 };
 

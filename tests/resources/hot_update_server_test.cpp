@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "hot_update_fixture.h"
 #include "core/data/record_manager.h"
 #include "resources/bundle_loader.h"
+#include "resources/hot_update_store.h"
 #include "resources/register_types.h"
 
 namespace {
@@ -246,7 +250,7 @@ TEST_F(HotUpdateServerTest, AFailedWriteIsAFailedUpdate) {
   testing_support::WriteFile(std::filesystem::path(engine::Application::PersistentDataPath()) / "HotUpdateStaging", "x");
   Run();
   EXPECT_EQ(Last(), (Report{S::UpdateFail, BundleStep(Third)}));
-  EXPECT_TRUE(log.Contains("File Create Fail!"));
+  EXPECT_TRUE(log.Contains("cannot write " + res::HotUpdateStore::StagingFolder()));  // the download's own file
   EXPECT_EQ(Recorded("texts_a"), "null");
   EXPECT_FALSE(HasDownloaded("texts_a"));
 }
@@ -360,6 +364,58 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"ManifestNoBundle", "StreamingAssets", "garbage", {S::Md5FileDownLoadFail, 0.1f}},
         BadFileCase{"ManifestNoManifest", "StreamingAssets", testing_support::VersionBundle("{}"),
                     {S::Md5FileDownLoadFail, 0.1f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the bounds of every download ----
+
+// A server that stalls, or sends more than the bound, fails the run in the failure of that download, within the
+// time-out; no partial download is left in the staging folder.
+struct BoundCase {
+  const char* name;
+  const char* file;
+  bool stall;  // otherwise the bound on bytes is set below the file's size
+  Report last;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+class HotUpdateBoundTest : public testing_support::HotUpdateFixture,
+                           public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(HotUpdateBoundTest, EndsTheRunWithThatDownloadsFailure) {
+  const auto& c = GetParam();
+  MakeNewerServer();
+  auto& settings = HotUpdateManager::s_settings;
+  settings.smallFileTimeoutSeconds = 0.5;
+  settings.bundleTimeoutSeconds = 0.5;
+  if (c.stall) {
+    server->Stall(c.file);
+  } else {
+    const std::size_t size = ServerFile(c.file).size();
+    if (std::string(c.file).rfind("texts_", 0) == 0) settings.maxBundleBytes = size - 1;
+    else settings.maxSmallFileBytes = size - 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  Run();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(Last(), c.last);
+  EXPECT_TRUE(Last().isFailed);
+  EXPECT_FALSE(res::HotUpdateRecord::GetBool("UseHotUpdate", false));
+  EXPECT_TRUE(log.Contains(c.stall ? "timed out" : "Response larger than")) << c.name;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(res::HotUpdateStore::StagingFolder(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    EXPECT_EQ(it->path().filename().string().find(".download"), std::string::npos) << it->path();
+  EXPECT_EQ(Load("a"), "a1");  // the package's set is still the one in use
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, HotUpdateBoundTest,
+    ::testing::Values(BoundCase{"VersionStalls", "version", true, {S::VersionFileDownLoadFail, 0}},
+                      BoundCase{"ManifestStalls", "StreamingAssets", true, {S::Md5FileDownLoadFail, 0.1f}},
+                      BoundCase{"BundleStalls", "texts_b", true, {S::UpdateFail, BundleStep(2 * Third)}},
+                      BoundCase{"VersionTooLarge", "version", false, {S::VersionFileDownLoadFail, 0}},
+                      BoundCase{"ManifestTooLarge", "StreamingAssets", false, {S::Md5FileDownLoadFail, 0.1f}},
+                      BoundCase{"BundleTooLarge", "texts_a", false, {S::UpdateFail, BundleStep(Third)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotUpdateServerTest, AnUnreadableLocalVersionEndsTheRunBeforeAnyDownload) {

@@ -210,6 +210,25 @@ TEST_F(PoolTest, TimeToRecycleSelfEndsOnlyTheHandOutItWasStartedFor) {
   EXPECT_FALSE(s->ActiveSelf());
 }
 
+// The first hand-out of a new effect: it is enabled while it is being made, before the pool counts the
+// hand-out, and must still go back 8 seconds later, to be reused by the next fetch.
+TEST_F(PoolTest, TimeToRecycleSelfReturnsANewEffectAfterEightSeconds) {
+  Put("Effects/Spark.prefab", R"({"name": "Spark", "components": [{"type": "TimeToRecycleSelf"}]})");
+  Manifest({{"bullet", "Effects/Bullet.prefab"}, {"spark", "Effects/Spark.prefab"}});
+  res::ResourcesConfigManager::ClearConfig();
+  engine::TypeRegistry::Instance().Register<res::TimeToRecycleSelf>();
+  auto* s = SceneObjectManager::CreateSceneObjectByPool("Spark");
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 79; ++i) Tick(0.1f);
+  EXPECT_TRUE(s->ActiveSelf());
+  for (int i = 0; i < 2; ++i) Tick(0.1f);
+  EXPECT_FALSE(s->ActiveSelf());
+  EXPECT_EQ(SceneObjectManager::GetRecyclePool().Find("Spark")->size(), 1u);
+  EXPECT_FALSE(log.Contains("skipped"));
+  EXPECT_EQ(SceneObjectManager::CreateSceneObjectByPool("Spark"), s);
+  EXPECT_TRUE(s->ActiveSelf());
+}
+
 TEST_F(PoolTest, IsExistOfAnEmptyNameLogs) {
   EXPECT_FALSE(SceneObjectManager::IsExist(""));
   EXPECT_TRUE(log.Contains("SceneObjectManager objectName is null!"));

@@ -75,17 +75,31 @@ class ResourcesFixture : public CoreFixture {
 };
 
 // Minimal PNG header bytes of the given size (signature and IHDR; no pixels).
+// A PNG file of that size whose chunks are whole (lengths and checksums right, image data and end present);
+// its pixels are not meant to be decoded.
 inline std::string PngHeader(std::uint32_t w, std::uint32_t h) {
   std::string b = "\x89PNG\r\n\x1a\n";
   auto be = [&](std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<char>((v >> s) & 0xFF));
   };
-  be(13);
-  b += "IHDR";
-  be(w);
-  be(h);
-  b += std::string("\x08\x06\x00\x00\x00", 5);
-  be(0);
+  auto chunk = [&](const char* type, const std::string& body) {
+    be(static_cast<std::uint32_t>(body.size()));
+    const std::string typed = type + body;
+    b += typed;
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char byte : typed) {
+      c ^= byte;
+      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    be(c ^ 0xFFFFFFFFu);
+  };
+  std::string ihdr;
+  for (std::uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<char>((v >> s) & 0xFF));
+  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+  chunk("IHDR", ihdr);
+  chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+  chunk("IEND", "");
   return b;
 }
 

@@ -34,8 +34,10 @@ class AnimStartersTest : public ::testing::Test {
 TEST_F(AnimStartersTest, RandomControlPointsLieWithinTheirRadiiAndAFlatPathStaysFlat) {
   for (auto type : {PathType::Bezier2, PathType::Bezier3}) {
     const Vector3 from{0, 0, 2}, to{10, 0, 2};
-    auto& d = AnimSystem::BezierMove(box, from, to, 1.0f, {1.5f, 0.5f}, RepeatType::Once, -1, 0, InterpType::Linear,
-                                     true, type);
+    auto* record = AnimSystem::Get(AnimSystem::BezierMove(box, from, to, 1.0f, {1.5f, 0.5f}, RepeatType::Once, -1,
+                                                          0, InterpType::Linear, true, type));
+    ASSERT_NE(record, nullptr);
+    const ui::AnimData d = *record;  // a copy: the record goes when the tween ends
     ASSERT_EQ(d.m_v3Contral.size(), 2u);
     const Vector3 near0 = type == PathType::Bezier2 ? Vector3{5, 0, 2} : from;
     EXPECT_LE(Distance(d.m_v3Contral[0], near0), 1.5f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -65,8 +66,8 @@ TEST_F(AnimSystemTest, RepeatModes) {
 }
 
 TEST_F(AnimSystemTest, StopFinishAndAGoneTarget) {
-  AnimData& a = AnimSystem::Move(box, Vector3{}, {8, 0, 0}, 0, 1, true, InterpType::Linear, false, RepeatType::Once,
-                                 -1, nullptr, Count());
+  auto a = AnimSystem::Move(box, Vector3{}, {8, 0, 0}, 0, 1, true, InterpType::Linear, false, RepeatType::Once, -1,
+                            nullptr, Count());
   AnimSystem::Scale(box, Vector3{1, 1, 1}, {2, 2, 2}, 1, InterpType::Linear, false, RepeatType::Once, -1, 0, Count());
   Frames(1);
   AnimSystem::StopAnim(box, true);  // both callbacks, the object stays where it was
@@ -74,9 +75,9 @@ TEST_F(AnimSystemTest, StopFinishAndAGoneTarget) {
   EXPECT_FLOAT_EQ(X(), 2);
   Frames(2);
   EXPECT_FLOAT_EQ(X(), 2);
-  (void)a;
+  EXPECT_FALSE(AnimSystem::IsRunning(a));
 
-  AnimData& b = AnimSystem::Move(box, std::nullopt, {9, 0, 0}, 0, 1, true, InterpType::OutQuad);
+  auto b = AnimSystem::Move(box, std::nullopt, {9, 0, 0}, 0, 1, true, InterpType::OutQuad);
   AnimSystem::FinishAnim(b);
   EXPECT_FLOAT_EQ(X(), 9);
 
@@ -87,6 +88,59 @@ TEST_F(AnimSystemTest, StopFinishAndAGoneTarget) {
   Frames(2);
   engine::Debug::SetConsoleEcho(true);
   EXPECT_EQ(AnimSystem::GetInstance().RunningCount(), 0u);
+}
+
+// A handle kept after its tween ended must not reach the tween that took its slot: stopping or finishing
+// through it does nothing, and the new tween runs on.
+TEST_F(AnimSystemTest, AHandleOfAnEndedTweenNeverReachesALaterOne) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::AnimHandle)> end;  // how the first tween ends
+  };
+  const Case cases[] = {
+      {"finished by time", [&](ui::AnimHandle) { Frames(4); }},
+      {"stopped", [](ui::AnimHandle h) { AnimSystem::StopAnim(h); }},
+      {"finished at once", [](ui::AnimHandle h) { AnimSystem::FinishAnim(h); }},
+  };
+  for (const Case& c : cases) {
+    AnimSystem::ClearAllAnim(false);
+    auto& other = world.CreateObject("Other");
+    auto old = AnimSystem::Move(box, Vector3{}, {1, 0, 0}, 0, 0.1f);
+    c.end(old);
+    Frames(1);
+    ASSERT_FALSE(AnimSystem::IsRunning(old)) << c.name;
+    auto next = AnimSystem::Move(other, Vector3{}, {30, 0, 0}, 0, 1, true, InterpType::Linear);
+    EXPECT_TRUE(AnimSystem::IsRunning(next)) << c.name;
+    EXPECT_FALSE(AnimSystem::IsRunning(old)) << c.name;
+    EXPECT_EQ(AnimSystem::Get(old), nullptr) << c.name;
+    AnimSystem::StopAnim(old);
+    AnimSystem::FinishAnim(old);
+    EXPECT_TRUE(AnimSystem::IsRunning(next)) << c.name;
+    Frames(2);
+    EXPECT_NEAR(other.GetPlacement().LocalPosition().x, 15, 0.01f) << c.name;
+    world.Destroy(other);
+  }
+}
+
+// A completion callback that stops other tweens, or starts new ones, while a stop walks the records.
+TEST_F(AnimSystemTest, CallbacksThatStopOrStartTweensDuringAStop) {
+  int firstCalls = 0;
+  auto& other = world.CreateObject("Other");
+  ui::AnimHandle second;
+  auto first = AnimSystem::Move(box, Vector3{}, {1, 0, 0}, 0, 1, true, InterpType::Linear, false, RepeatType::Once,
+                                -1, nullptr, ui::AnimCallBack([&](const ui::AnimParameter&) {
+                                  ++firstCalls;
+                                  AnimSystem::FinishAnim(second);
+                                  AnimSystem::Move(other, Vector3{}, {5, 0, 0}, 0, 1);
+                                }));
+  second = AnimSystem::Move(box, Vector3{}, {2, 0, 0}, 0, 1, true, InterpType::Linear, false, RepeatType::Once, -1,
+                            nullptr, Count());
+  AnimSystem::StopAnim(box, true);
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(calls, 1);  // the second tween's callback ran once, through FinishAnim
+  EXPECT_FALSE(AnimSystem::IsRunning(first));
+  EXPECT_FALSE(AnimSystem::IsRunning(second));
+  EXPECT_EQ(AnimSystem::GetInstance().RunningCount(), 1u);  // the one the callback started
 }
 
 TEST_F(AnimSystemTest, GuiAlphaOverChildrenLeavesAMaskedImageAlone) {

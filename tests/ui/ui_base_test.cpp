@@ -202,13 +202,13 @@ TEST_F(UIBaseTest, AWindowRefreshesOnItsGlobalEventsUntilItCloses) {
 
 TEST_F(UIBaseTest, DisposeLetsGoOfTweensItemsAndListeners) {
   auto& row = window->CreateItem("Row", "List");
-  auto& tween = ui::AnimSystem::GuiMove(window->GetSceneObject("Title"), std::nullopt, {0, 100, 0}, 1.0f);
+  auto tween = ui::AnimSystem::GuiMove(window->GetSceneObject("Title"), std::nullopt, {0, 100, 0}, 1.0f);
   window->AddAnimData(tween);
   int clicks = 0;
   window->AddOnClickListener("BtnA", UIBase::ClickHandle([&](core::InputUIOnClickEvent&) { ++clicks; }));
   engine::Button& button = window->GetButton("BtnA");
   UIManager::DestroyUI(*window);
-  EXPECT_FALSE(ui::AnimSystem::IsRunning(&tween));
+  EXPECT_FALSE(ui::AnimSystem::IsRunning(tween));
   EXPECT_FALSE(row.Owner().ActiveSelf());
   button.Press();
   EXPECT_EQ(clicks, 0);
