@@ -3,6 +3,7 @@
 #include "engine/reflect/type_registry.h"
 #include "game/camera_post_process.h"
 #include "game/camera_shake.h"
+#include "game/csg_manager.h"
 #include "game/laser.h"
 #include "game/laser_script.h"
 #include "game/mesh_deformer.h"
@@ -18,6 +19,8 @@ void RegisterPlayTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<CameraShakeState>();
   registry.Register<CameraShaker>();
+  registry.Register<BoolOp>();
+  registry.Register<CSGManager>();
   registry.Register<BaseMeshDeformer>();
   registry.Register<MeshDeformer>();
   registry.Register<Planet>();
