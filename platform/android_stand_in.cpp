@@ -44,17 +44,6 @@ std::string FirstText(JavaArgs args, std::string_view method) {
 
 bool IsSplashSlot(std::string_view id) { return id == "103" || id == "104"; }
 
-// Runs `work` on the main thread `frames` frames from now (at least the next frame).
-void AfterFrames(int frames, std::function<void()> work) {
-  engine::World* world = engine::World::TryCurrent();
-  if (!world) return;
-  if (frames <= 1) {
-    world->Post(std::move(work));
-    return;
-  }
-  world->Post([frames, work = std::move(work)]() mutable { AfterFrames(frames - 1, std::move(work)); });
-}
-
 }  // namespace
 
 AndroidScenario AndroidScenario::FromJson(std::string_view text) {

@@ -56,4 +56,14 @@ int DeliverEngineMessage(const std::string& object_name, const std::string& meth
   return delivered;
 }
 
+void AfterFrames(int frames, std::function<void()> work) {
+  engine::World* world = engine::World::TryCurrent();
+  if (!world) return;
+  if (frames <= 1) {
+    world->Post(std::move(work));
+    return;
+  }
+  world->Post([frames, work = std::move(work)]() mutable { AfterFrames(frames - 1, std::move(work)); });
+}
+
 }  // namespace platform

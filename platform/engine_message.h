@@ -5,6 +5,7 @@
 // has a method of that name taking one text. No receiver is logged as an error and dropped, as the engine
 // would do.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,5 +14,9 @@ void SendEngineMessage(std::string object_name, std::string method, std::string 
 
 // Delivers at once, on the calling (main) thread. Returns how many components received it.
 int DeliverEngineMessage(const std::string& object_name, const std::string& method, const std::string& text);
+
+// Runs `work` on the main thread `frames` frames from now (at least the next frame), as the Java side's
+// delayed answers arrive. Nothing runs without a current world.
+void AfterFrames(int frames, std::function<void()> work);
 
 }  // namespace platform

@@ -36,17 +36,6 @@ std::map<std::string, std::string, std::less<>> TextMembers(const json::value& v
   return out;
 }
 
-// Runs `work` on the main thread `frames` frames from now (at least the next frame).
-void AfterFrames(int frames, std::function<void()> work) {
-  engine::World* world = engine::World::TryCurrent();
-  if (!world) return;
-  if (frames <= 1) {
-    world->Post(std::move(work));
-    return;
-  }
-  world->Post([frames, work = std::move(work)]() mutable { AfterFrames(frames - 1, std::move(work)); });
-}
-
 std::string TextArg(JavaArgs args, std::size_t i, std::string_view method) {
   if (args.size() <= i)
     throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": too few arguments");
