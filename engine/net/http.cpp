@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace engine {
@@ -215,8 +216,10 @@ class Client {
     if (global_) Curl()->global_cleanup();
   }
 
+  // The first request may come from the main thread or from several workers' SendAndWait at once: the
+  // library is set up exactly once, and every caller sees the outcome.
   bool GlobalInit() {
-    if (!global_) global_ = Curl() && Curl()->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::call_once(global_once_, [this] { global_ = Curl() && Curl()->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return global_;
   }
 
@@ -295,7 +298,8 @@ class Client {
   }
 
   CURLM* multi_ = nullptr;
-  bool global_ = false;
+  std::once_flag global_once_;
+  bool global_ = false;  // written once, under global_once_
   std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
 };
 
