@@ -131,7 +131,13 @@ TEST_F(RemoteConsoleTest, LogBurstArrivesInOrderAndSurvivesADisconnectingConsole
     engine::Debug::Log("burst " + std::to_string(i));
     if (i == kLines / 2) b.reset();  // leaves mid-stream
   }
-  ASSERT_TRUE(Pump([&] { return a.logs.size() >= start + kLines; }, {&a}, std::chrono::milliseconds(30000)));
+  // Lines of the disconnect are captured too, so count the burst's own lines, not all of them.
+  auto burstLines = [&] {
+    int n = 0;
+    for (std::size_t i = start; i < a.logs.size(); ++i) n += a.logs[i].condition.rfind("burst ", 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(Pump([&] { return burstLines() >= kLines; }, {&a}, std::chrono::milliseconds(30000)));
   int next = 0;
   for (std::size_t i = start; i < a.logs.size(); ++i) {
     if (a.logs[i].condition.rfind("burst ", 0) != 0) continue;
