@@ -58,24 +58,24 @@ Node Node::Clone() const {
   return root;
 }
 
-Node::Split Node::SplitHere(std::vector<Polygon>& list) {
-  Split s;
+bool Node::TakePlane(std::vector<Polygon>& list, Split& s) {
   s.input_size = list.size();
-  if (!plane || !plane->Valid()) {
-    // The first polygon with a plane: a polygon without area has none to give.
-    for (const Polygon& p : list) {
-      if (p.plane.Valid()) {
-        plane = p.plane;
-        s.plane_made = true;
-        break;
-      }
-    }
-    if (!s.plane_made) {
-      // Nothing here can divide space: keep the polygons as they are.
-      for (Polygon& p : list) polygons.push_back(std::move(p));
-      return s;
+  if (plane && plane->Valid()) return true;
+  // The first polygon with a plane: a polygon without area has none to give.
+  for (const Polygon& p : list) {
+    if (p.plane.Valid()) {
+      plane = p.plane;
+      s.plane_made = true;
+      return true;
     }
   }
+  for (Polygon& p : list) polygons.push_back(std::move(p));
+  return false;
+}
+
+Node::Split Node::SplitHere(std::vector<Polygon>& list) {
+  Split s;
+  if (!TakePlane(list, s)) return s;
   s.all_front = true;
   for (Polygon& p : list) {
     if (plane->SplitPolygon(std::move(p), polygons, polygons, s.front, s.back) != EPolygonType::Front) s.all_front = false;
@@ -119,20 +119,7 @@ engine::Routine Node::CorBuild(std::vector<Polygon> list) {
   if (list.empty()) co_return;
   engine::Debug::Log("此次处理多边形数量:" + std::to_string(list.size()));
   Split s;
-  s.input_size = list.size();
-  if (!plane || !plane->Valid()) {
-    for (const Polygon& p : list) {
-      if (p.plane.Valid()) {
-        plane = p.plane;
-        s.plane_made = true;
-        break;
-      }
-    }
-    if (!s.plane_made) {
-      for (Polygon& p : list) polygons.push_back(std::move(p));
-      co_return;
-    }
-  }
+  if (!TakePlane(list, s)) co_return;
   s.all_front = true;
   for (Polygon& p : list) {
     co_await engine::NextFrame{};

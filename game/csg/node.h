@@ -68,6 +68,9 @@ class Node {
   };
   // Steps 1 to 3 of a build on this node alone: a plane if it has none, then the split of `list`.
   Split SplitHere(std::vector<Polygon>& list);
+  // Takes the first plane of the list when this node has none; false when no polygon has one (they are
+  // kept here as they are, since nothing among them can divide space).
+  bool TakePlane(std::vector<Polygon>& list, Split& s);
   // Hands the split's sides down: the children are built with the stack-driven build.
   void Descend(Split split);
 };
