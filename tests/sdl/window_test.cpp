@@ -131,6 +131,34 @@ TEST_F(WindowTest, CanvasElementsLandWhereTheSceneLaysThemOut) {
   EXPECT_GE(right - left, 25);
 }
 
+// The guide's overlay darkens the demo window and leaves its step's button bright above the mask, with the tip
+// panel; a tap on that button moves the guide on to the next button.
+TEST_F(WindowTest, TheGuideDarkensTheScreenAndRaisesTheButtonOfItsStep) {
+  // The demo window (a green background, "BtnStart" orange at the centre, "BtnShop" purple 400 below), under a
+  // mask of black at 0.6 opacity: what lies below the mask keeps 0.4 of its colour.
+  const Rgb dimmedBackground{16, 46, 22}, orange{230, 128, 26}, dimmedOrange{92, 51, 10}, purple{191, 38, 140},
+      dimmedPurple{77, 15, 56}, tipBlue{20, 89, 191};
+  const std::string first = (dir.Path() / "guide.png").string();
+  ASSERT_EQ(RunGame("--frames 10 --scene GuideDemo", first), 0) << Log();
+  RgbaImage image = Load(first);
+  ASSERT_EQ(image.width, 540);
+  EXPECT_SCREEN_COLOR(image, 100, 300, dimmedBackground);
+  EXPECT_SCREEN_COLOR(image, 400, 960, orange);  // raised: not dimmed
+  EXPECT_SCREEN_COLOR(image, 400, 560, dimmedPurple);
+  EXPECT_SCREEN_COLOR(image, 200, 1260, tipBlue);  // the tip panel 300 above the centre
+
+  const std::string second = (dir.Path() / "guide_next.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 14 --scene GuideDemo --input '") + FIXTURE_DIR + "/guide_click.input'",
+                    second),
+            0)
+      << Log();
+  EXPECT_NE(Log().find("NextGuide m_currentGuideData 1001"), std::string::npos) << Log();
+  image = Load(second);
+  EXPECT_SCREEN_COLOR(image, 400, 560, purple);
+  EXPECT_SCREEN_COLOR(image, 400, 1010, dimmedOrange);  // above the tip, which now sits 200 below the centre
+  EXPECT_SCREEN_COLOR(image, 200, 760, tipBlue);
+}
+
 // A window of another shape shows the whole screen at one scale, centred between black bars: never stretched.
 TEST_F(WindowTest, AWideWindowLetterboxesTheScreen) {
   const std::string shot = (dir.Path() / "wide.png").string();
