@@ -159,6 +159,32 @@ TEST_F(WindowTest, TheGuideDarkensTheScreenAndRaisesTheButtonOfItsStep) {
   EXPECT_SCREEN_COLOR(image, 200, 760, tipBlue);
 }
 
+// A 2D sprite in the world lies in its object's plane at its pixels-per-unit size (8 pixels at 0.4 a unit: 20
+// units, about 475 screen pixels from 70 units away), and a 3D text stands where the camera sees its object.
+TEST_F(WindowTest, SpritesAndTextsOfTheWorldAreDrawnWhereTheCameraSeesThem) {
+  const std::string shot = (dir.Path() / "sprite.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene SpriteCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0) << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 540);
+  EXPECT_SCREEN_COLOR(image, 540, 1120, (Rgb{255, 0, 255}));  // the picture's top half on top
+  EXPECT_SCREEN_COLOR(image, 540, 800, (Rgb{0, 255, 255}));
+  EXPECT_SCREEN_COLOR(image, 250, 960, (Rgb{0, 0, 0}));      // left of its 475 pixels
+  EXPECT_SCREEN_COLOR(image, 540, 1300, (Rgb{0, 0, 0}));
+  // The caption 25 units below the centre (screen y about 366), in yellow, about 190 pixels high.
+  int ink = 0, stray = 0, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = At(image, x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 80) {
+        (y > 680 && y < 880 ? ink : stray)++;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  EXPECT_GT(ink, 1000) << "no 3D text drawn";
+  EXPECT_EQ(stray, 0);
+  EXPECT_GE(bottom - top, 50);
+}
+
 // A window of another shape shows the whole screen at one scale, centred between black bars: never stretched.
 TEST_F(WindowTest, AWideWindowLetterboxesTheScreen) {
   const std::string shot = (dir.Path() / "wide.png").string();
