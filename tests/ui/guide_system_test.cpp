@@ -81,7 +81,9 @@ class GuideTest : public testing_support::UiFixture {
                                               {"Start", R"(, {"type": "Image"}, {"type": "Button"})"},
                                               {"BtnBuy", R"(, {"type": "Image"}, {"type": "Button"})"}})},
                {"OtherWindow", WindowTemplate("OtherWindow", "GuideDemoWindow", R"("m_UIType": "Normal")", {})}},
-              {{"guidewindow", "UI/GuideWindow.prefab"}, {"guidedata", "Data/GuideData.txt"}});
+              {{"guidewindow", "UI/GuideWindow.prefab"}, {"guidedata", "Data/GuideData.txt"},
+               {"spark", "Effects/spark.prefab"}});
+    Put("Effects/spark.prefab", R"({"name": "spark", "components": [{"type": "RectTransform"}]})");
     core::TextSource::Set(std::make_shared<res::ResourceTextSource>());  // tables through the facade
     UIManager::Init();
   }
@@ -343,6 +345,40 @@ TEST_F(GuideTest, F3EndsAndDisposesARunningGuideOnlyInDevelopingModeAndNotDuring
   core::ApplicationManager::s_OnApplicationUpdate.Raise();
   EXPECT_FALSE(g.IsStart());
   EXPECT_FALSE(g.IsInit());
+}
+
+TEST_F(GuideTest, F3DoesNothingOutsideDevelopingMode) {
+  auto& g = Guide({{"s1", {{"StartPoint", "true"}}}, {"s2", {}}});
+  Launch("", core::AppMode::QA);
+  g.Start("s1");
+  engine::Input::PressKey(engine::Key::F3);
+  Frames(1);
+  core::ApplicationManager::s_OnApplicationUpdate.Raise();
+  EXPECT_TRUE(g.IsStart());
+  EXPECT_TRUE(g.IsInit());
+}
+
+TEST_F(GuideTest, TheOverlaysEffectsComeFromThePoolAndGoBackToIt) {
+  ui::GuideDemoWindow& shop = Shop();
+  auto& g = Guide({{"s1", {{"StartPoint", "true"}}}});
+  g.Start("s1");
+  ui::GuideWindowBase* overlay = Overlay();
+  ASSERT_NE(overlay, nullptr);
+  engine::SceneObject* loose = overlay->CreateEffect("spark");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->GetPlacement().Parent(), &overlay->Owner());
+  engine::SceneObject* follow = overlay->CreateEffect("spark", shop, {1, 2, 0}, true);
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->GetPlacement().Parent(), &shop.Owner());
+  EXPECT_EQ(follow->GetPlacement().LocalPosition().y, 2);
+  engine::SceneObject* left = overlay->CreateEffect("spark", shop, {1, 2, 0}, false);
+  EXPECT_EQ(left->GetPlacement().Parent(), &overlay->Owner());
+  EXPECT_EQ(overlay->EffectCount(), 3u);
+  overlay->ClearEffect();
+  EXPECT_EQ(overlay->EffectCount(), 0u);
+  EXPECT_FALSE(loose->ActiveSelf());  // parked in the pool
+  engine::SceneObject* again = overlay->CreateEffect("spark");  // taken again from the pool
+  EXPECT_TRUE(again == loose || again == follow || again == left) << (log.Errors().empty() ? "" : log.Errors().back());
 }
 
 TEST_F(GuideTest, TheConditionColumnMovesOnEachFrameWhileTheConditionHolds) {
