@@ -104,7 +104,9 @@ std::optional<std::string> GuideSystemBase::GetPremise(const SingleData& d) { re
 std::optional<std::string> GuideSystemBase::GetNextGuideNeme(const SingleData& d) { return d.GetString("NextGuide"); }
 bool GuideSystemBase::GetCallToNext(const SingleData& d) { return d.GetBool("CallToNext"); }
 bool GuideSystemBase::GetClickToNext(const SingleData& d) { return d.GetBool("ClickToNext"); }
-std::vector<std::string> GuideSystemBase::GetCustomEvent(const SingleData& d) { return d.GetStringArray("CustomEvent"); }
+std::vector<std::string> GuideSystemBase::GetCustomEvent(const SingleData& d) {
+  return d.GetStringArray("CustomEvent");
+}
 bool GuideSystemBase::GetConditionToNext(const SingleData& d) { return OptionalBool(d, "ConditionToNextKey"); }
 std::optional<std::string> GuideSystemBase::GetGuideWindowName(const SingleData& d) {
   return d.GetString("GuideWindowName");
@@ -137,7 +139,9 @@ bool GuideSystemBase::GuideEndCondition() { return m_currentGuideData && GetGuid
 
 bool GuideSystemBase::GuideCloseCondition() { return m_currentGuideData && GetGuideClosePoint(*m_currentGuideData); }
 
-std::optional<std::string> GuideSystemBase::GetTipContent(const SingleData& data) { return data.GetString("TipContent"); }
+std::optional<std::string> GuideSystemBase::GetTipContent(const SingleData& data) {
+  return data.GetString("TipContent");
+}
 
 GuideWindowBase* GuideSystemBase::OpenGuideWindow() {
   UIWindowBase& window = UIManager::OpenUIWindow(c_guideWindowName);

@@ -1,12 +1,12 @@
 #pragma once
 // The 2D parts of a scene that are not UI: a sprite drawn on a quad in the world, and text drawn in the world.
-// Both are renderers (sorting layer and order) with a tint colour; headless they are state, the desktop
-// draws them as camera-facing quads in the object's plane.
+// Both are renderers (sorting layer and order) with a tint colour; headless they are state. The desktop draws a
+// sprite in its object's plane and a text facing the screen where the main camera sees its object.
 //
 // SpriteRenderer shows a packaged sprite by path (`sprite`, for templates) or a loaded one (`spriteAsset`,
 // set by code, shown in place of the path while set), one world unit per `pixelsPerUnit` pixels.
-// TextMesh lays its text out about the object's position by `anchor`; a line is `characterSize` * `fontSize` / 10
-// world units high.
+// TextMesh lays its text out about the object's position by `anchor`; a line is
+// `characterSize` * `fontSize` / 10 world units high.
 
 #include <boost/describe/class.hpp>
 #include <memory>

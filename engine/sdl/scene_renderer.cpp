@@ -93,16 +93,17 @@ void SceneRenderer::CollectEffects(const SceneObject& object, const Camera& came
 }
 
 void SceneRenderer::CollectSprite(const SpriteRenderer& sprite, Vector3 eye) {
+  if (!sprite.spriteAsset && sprite.sprite.empty()) return;  // nothing to show
   GlTextureRef tex = sprite.spriteAsset ? textures_.ForAsset(sprite.spriteAsset)
                                         : textures_.Get(TextureCache::Source::Sprite, sprite.sprite);
-  if (!sprite.spriteAsset && sprite.sprite.empty()) return;  // nothing to show
   const Placement& p = sprite.GetPlacement();
   const Vector3 scale = p.LossyScale();
   const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
   const float half_w = static_cast<float>(tex.width) / ppu * 0.5f * scale.x;
   const float half_h = static_cast<float>(tex.height) / ppu * 0.5f * scale.y;
-  sprites_.push_back({sprite_vertices_.size() / kEffectVertexFloats, tex, SortingLayer::NameToValue(sprite.sortingLayerName),
-                      sprite.sortingOrder, (p.Position() - eye).Magnitude()});
+  sprites_.push_back({sprite_vertices_.size() / kEffectVertexFloats, tex,
+                      SortingLayer::NameToValue(sprite.sortingLayerName), sprite.sortingOrder,
+                      (p.Position() - eye).Magnitude()});
   AppendQuad(p.Position(), p.Right() * half_w, p.Up() * half_h, sprite.flipX, sprite.flipY, sprite.color,
              sprite_vertices_);
 }
