@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/application_manager.h"
 #include "core/app/scene_behaviour_runtime.h"
 #include "core/net/url_manager.h"
 #include "engine/base/application.h"
@@ -104,7 +105,7 @@ void SelectNetworkController::GetAllSupportServers(SelectNetworkCallBack callBac
 
 void SelectNetworkController::GetSupportServer(const std::string& platform, const std::string& group,
                                                SelectNetworkCallBack callBack) {
-  Form form{{std::string(GetServerDefine::ClientVersion), engine::Application::Version()},
+  Form form{{std::string(GetServerDefine::ClientVersion), core::ApplicationManager::Version()},
             {std::string(GetServerDefine::ClientPlatform), platform},
             {std::string(GetServerDefine::Group), group}};
   Send(std::string(GetServerDefine::ListenContext_getServer), std::move(form), std::move(callBack));
