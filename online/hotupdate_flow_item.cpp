@@ -86,20 +86,33 @@ void HotupdateFlowItem::OnFlowStart(const FlowParas&) {
       });
 }
 
+HotUpdateOutcome HotUpdateOutcomeOf(res::HotUpdateStatusEnum status) {
+  using S = res::HotUpdateStatusEnum;
+  switch (status) {
+    case S::NoUpdate:
+    case S::UpdateSuccess: return HotUpdateOutcome::Finish;
+    case S::VersionFileDownLoadFail:
+    case S::Md5FileDownLoadFail:
+    case S::UpdateFail: return HotUpdateOutcome::Fail;
+    case S::NeedUpdateApplication:
+    case S::DownLoadingVersionFile:
+    case S::DownLoadingManifestFile:
+    case S::Updating: break;
+  }
+  return HotUpdateOutcome::Wait;
+}
+
 void HotupdateFlowItem::OnStatus(std::uint64_t run, const res::HotUpdateStatusInfo& info) {
   if (run != run_ || finished_) return;
   OnHotUpdateStatus.Raise(info);
-  using S = res::HotUpdateStatusEnum;
-  switch (info.m_status) {
-    case S::NoUpdate:
-    case S::UpdateSuccess: FinishRun(run, std::nullopt); break;
-    case S::VersionFileDownLoadFail:
-    case S::Md5FileDownLoadFail:
-    case S::UpdateFail:
+  switch (HotUpdateOutcomeOf(info.m_status)) {
+    case HotUpdateOutcome::Finish: FinishRun(run, std::nullopt); break;
+    case HotUpdateOutcome::Fail:
       FinishRun(run, "error:update failed! " + std::string(boost::describe::enum_to_string(info.m_status, "")));
       break;
-    case S::NeedUpdateApplication: needsApplication_ = true; break;  // the flow waits for a new application
-    default: break;                                                  // progress
+    case HotUpdateOutcome::Wait:
+      if (info.m_status == res::HotUpdateStatusEnum::NeedUpdateApplication) needsApplication_ = true;
+      break;
   }
 }
 

@@ -17,6 +17,11 @@ namespace online {
 // engine::Exception for an address without a path.
 std::string HotUpdateTableURL(const std::string& regionTableURL);
 
+// What a hot-update status does to the item: finish it, fail it, or keep it waiting (progress, and a needed
+// application update, which leaves the flow waiting by design).
+enum class HotUpdateOutcome { Finish, Fail, Wait };
+HotUpdateOutcome HotUpdateOutcomeOf(res::HotUpdateStatusEnum status);
+
 class HotupdateFlowItem : public FlowItemBase {
  public:
   engine::Multicast<const res::HotUpdateStatusInfo&> OnHotUpdateStatus;
