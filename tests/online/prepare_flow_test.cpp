@@ -21,6 +21,8 @@
 #include "online/select_server_flow_item.h"
 #include "online/select_sever_controller.h"
 #include "prepare_fixture.h"
+#include "resources/resource_manager.h"
+#include "resources/resource_text_source.h"
 #include "sdk/sdk_manager.h"
 
 namespace {
@@ -66,6 +68,26 @@ TEST(HotUpdateStatuses, FinishFailOrWait) {
                         Case{S::DownLoadingManifestFile, HotUpdateOutcome::Wait}, Case{S::Updating, HotUpdateOutcome::Wait}}) {
     EXPECT_EQ(HotUpdateOutcomeOf(c.status), c.outcome) << static_cast<int>(c.status);
   }
+}
+
+TEST(PackagedPrepareTables, TheFallbackServerAndTheContinentsRead) {
+  testing_support::LogCapture log;
+  engine::World world;
+  // The packaged assets, through the manifest as the game reads them.
+  res::ResourceManager::Initialize(res::AssetsLoadType::Resources, false);
+  core::TextSource::Set(std::make_shared<res::ResourceTextSource>());
+  std::shared_ptr<SelectNetworkData> row = core::DataGenerateManager<SelectNetworkData>::GetData("3");
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->m_serverIP.empty());
+  EXPECT_GT(row->m_port, 0);
+  EXPECT_EQ(DownloadRegionServerListFlowItem::GetContinentByCountryCode(std::string("FR")), "Europe");
+  EXPECT_EQ(DownloadRegionServerListFlowItem::GetContinentByCountryCode(std::string("CN")), "Asia");
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+  DownloadRegionServerListFlowItem::continentCountryTableDic.clear();
+  core::DataGenerateManager<SelectNetworkData>::CleanCache();
+  core::DataManager::CleanCache();
+  core::TextSource::Set(nullptr);
+  res::ResourceManager::ResetForTests();
 }
 
 // The whole outside world of the flow on loopback: the geolocation service, the region, hot-update and
