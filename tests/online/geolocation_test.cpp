@@ -111,6 +111,7 @@ class GeolocationRequest : public preparetest::WorldTest {
   ~GeolocationRequest() override {
     releaseLate_ = true;
     stopping_ = true;
+    server.Stop();  // its handlers use the members below
     IPGeolocationManager::Settings() = saved_;
   }
   online::IPGeolocationService Svc(const std::string& path, GeolocationReplyForm form = GeolocationReplyForm::Geoip) {

@@ -152,6 +152,7 @@ class PrepareFlowTest : public preparetest::WorldTest {
     if (HasFailure())  // what the flow said, to see why
       for (const auto& line : log.Lines()) std::cerr << "log: " << line.text << "\n";
     stopping_ = true;
+    server.Stop();  // its handlers use the members below
     Controller::ResetForTests();
     PrepareFlowSettings() = GamePrepareFlowSettings();
     IPGeolocationManager::Settings() = savedGeo_;

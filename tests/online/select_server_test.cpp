@@ -115,6 +115,7 @@ class SelectServerTest : public preparetest::WorldTest {
     base_ = server.Start();
   }
   ~SelectServerTest() override {
+    server.Stop();  // its handlers use the members below
     SelectSeverController::Settings() = saved_;
     SelectNetworkController::Settings() = savedNet_;
     SelectNetworkController::ResetForTests();
