@@ -5,6 +5,8 @@
 #include "online/json_network_service.h"
 #include "online/kcp_service.h"
 #include "online/network_events.h"
+#include "online/ping_gui.h"
+#include "online/test_ip.h"
 #include "online/socket_service.h"
 
 namespace online {
@@ -16,6 +18,8 @@ void RegisterOnlineTypes() {
   registry.Register<SocketBase>();
   registry.Register<SocketService>();
   registry.Register<KCPService>();
+  registry.Register<PingGUI>();  // developer panels, added to scenes by name
+  registry.Register<TestIP>();
   registry.Register<InputNetworkMessageEvent>();
   registry.Register<InputNetworkConnectStatusEvent>();
   core::InputManager::RegisterEventType<InputNetworkMessageEvent>();
