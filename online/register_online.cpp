@@ -5,6 +5,7 @@
 #include "online/json_network_service.h"
 #include "online/kcp_service.h"
 #include "online/network_events.h"
+#include "online/protocol_network_service.h"
 #include "online/socket_service.h"
 
 namespace online {
@@ -13,6 +14,8 @@ void RegisterOnlineTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<INetworkInterface>();
   registry.Register<JsonNetworkService>();
+  registry.Register<ProtocolNetworkService>();
+  registry.Register<ProtocolService>();
   registry.Register<SocketBase>();
   registry.Register<SocketService>();
   registry.Register<KCPService>();
