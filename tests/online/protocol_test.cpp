@@ -328,6 +328,33 @@ TEST_F(ProtocolTest, HostileFramesAreDroppedAloneAndNeverOverRead) {
   EXPECT_EQ(service.GetBufferLength(), 0u);
 }
 
+// Every cut of a frame with texts, lists and nested dictionaries, its length field saying the cut length:
+// each is refused with an error, never read past its end.
+TEST_F(ProtocolTest, EveryTruncationOfAFrameIsRefusedAlone) {
+  const core::JsonObject full = Obj({{"code", std::string("gift")},
+                                     {"rewards", List({Obj({{"rewardType", std::int64_t{1}},
+                                                            {"key", std::string("K")},
+                                                            {"number", std::int64_t{3}}})})},
+                                     {"tags", List({std::string("a"), std::string("bc")})}});
+  const std::string fields = "{\n  required string code = 1;\n  repeated Reward rewards = 2;\n  repeated string tags = 3;\n}\n";
+  auto schemas = std::make_shared<ProtocolSchemas>();
+  schemas->ReadProtocolInfo("message Reward {\n  required int8 rewardType = 1;\n  required string key = 2;\n"
+                            "  required int32 number = 3;\n}\nmessage m_Claim_s " + fields + "message m_Claim_c " + fields);
+  schemas->ReadMethodNameInfo("1302,Claim\n");
+  const ProtocolCodec both(schemas);
+  const std::vector<std::uint8_t> frame = both.BuildFrame("Claim", full);
+  ASSERT_EQ(online::message_json::Write(both.Analysis(frame).m_data),
+            "{\"code\":\"gift\",\"rewards\":[{\"rewardType\":1,\"key\":\"K\",\"number\":3}],\"tags\":[\"a\",\"bc\"]}");
+  for (std::size_t cut = 0; cut + 1 < frame.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::vector<std::uint8_t> shorter(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut));
+    while (shorter.size() < 2) shorter.push_back(0);
+    shorter[0] = static_cast<std::uint8_t>((shorter.size() - 2) >> 8);
+    shorter[1] = static_cast<std::uint8_t>(shorter.size() - 2);
+    EXPECT_THROW(both.Analysis(shorter), online::ProtocolError);
+  }
+}
+
 TEST_F(ProtocolTest, CountsLengthsAndDepthAreBoundedBeforeAllocating) {
   ProtocolNetworkService::MaxNestingDepth = 8;
   Service();
