@@ -19,6 +19,8 @@ class ByteArray {
   ByteArray() = default;
   // Reads `view` without copying it.
   explicit ByteArray(std::span<const std::uint8_t> view) : view_(view), viewing_(true) {}
+  // Owns these bytes.
+  explicit ByteArray(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
   std::size_t Postion = 0;
 

@@ -1,5 +1,6 @@
 #include "online/protocol_codec.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -88,14 +89,67 @@ const core::JsonObject& ToObject(const engine::Value& v) {
   return *object;
 }
 
-void WriteWidth(ByteArray& out, std::int32_t type, std::int32_t v) {
-  if (type == S::TYPE_int32) {
-    out.WriteInt(v);
-  } else if (type == S::TYPE_int16) {
-    out.WriteShort(v);
-  } else {
-    out.WriteInt8(v);
+// Appends big-endian values to a frame under construction; lengths that are known only afterwards are
+// written as placeholders and patched.
+class Writer {
+ public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  void U8(std::uint32_t v) { out_.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(std::uint32_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    out_.insert(out_.end(), b, b + 2);
   }
+  void U32(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    out_.insert(out_.end(), b, b + 4);
+  }
+  void F64(double v) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    U32(static_cast<std::uint32_t>(bits >> 32));
+    U32(static_cast<std::uint32_t>(bits));
+  }
+  void Text(const std::string& text) {
+    if (text.size() > 0xFFFF)
+      throw engine::Exception("WriteString: a text of " + std::to_string(text.size()) +
+                              " bytes is longer than its 16-bit length can say");
+    U16(static_cast<std::uint32_t>(text.size()));
+    out_.insert(out_.end(), text.begin(), text.end());
+  }
+  void Int(std::int32_t type, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    if (type == S::TYPE_int32) {
+      U32(u);
+    } else if (type == S::TYPE_int16) {
+      U16(u & 0xFFFF);
+    } else {
+      U8(u & 0xFF);
+    }
+  }
+  std::size_t Placeholder() {
+    const std::size_t at = out_.size();
+    out_.resize(at + 4);
+    return at;
+  }
+  // Writes, at a placeholder, the number of bytes written after it.
+  void PatchSizeAfter(std::size_t at) {
+    const std::size_t n = out_.size() - at - 4;
+    if (n > 0xFFFFFFFFu) Fail("a size of " + std::to_string(n) + " bytes does not fit its 32-bit field");
+    for (int i = 0; i < 4; ++i) out_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
+  }
+  void Count(std::size_t n) { U16(static_cast<std::uint32_t>(n)); }
+  std::size_t Size() const { return out_.size(); }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+// A member of a message body. Bodies are small: a walk over a few members costs less than hashing the name.
+core::JsonObject::const_iterator FindMember(const core::JsonObject& data, const std::string& name) {
+  if (data.size() > 8) return data.find(name);
+  for (auto it = data.begin(); it != data.end(); ++it)
+    if (it->first == name) return it;
+  return data.end();
 }
 
 std::size_t Width(std::int32_t type) {
@@ -109,27 +163,35 @@ std::size_t Width(std::int32_t type) {
   }
 }
 
-void WriteU32(ByteArray& out, std::size_t v) {
-  if (v > 0xFFFFFFFFu) Fail("a size of " + std::to_string(v) + " bytes does not fit its 32-bit field");
-  out.WriteInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-}
-
 }  // namespace
 
 // ---- sending ----
 
 std::vector<std::uint8_t> ProtocolCodec::BuildFrame(const std::string& messageType, const core::JsonObject& data) const {
-  ByteArray body = GetSendByte(messageType, data);
+  std::vector<std::uint8_t> frame;
+  frame.reserve(256);
+  frame.resize(c_headerSize);
+  try {
+    const std::string schema = ProtocolSchemas::SendSchema(messageType);
+    const ProtocolSchema* fields = schemas_->Find(schema);
+    if (fields == nullptr) Fail("ProtocolInfo NOT Exist ->" + schema + "<-");
+    Encode(frame, *fields, schema, data, 0);
+  } catch (const std::exception& e) {
+    throw ProtocolError("ProtocolService GetSendByte Excepiton messageType is ->" + messageType + "<-\n" +
+                        engine::ExceptionText(e));
+  }
   const std::int32_t id = GetMethodIndex(messageType);
-  if (body.Length() > c_maxBodySize)
-    throw ProtocolError("ProtocolService: the body of " + messageType + " is " + std::to_string(body.Length()) +
+  const std::size_t body = frame.size() - c_headerSize;
+  if (body > c_maxBodySize)
+    throw ProtocolError("ProtocolService: the body of " + messageType + " is " + std::to_string(body) +
                         " bytes, more than a frame carries (" + std::to_string(c_maxBodySize) + "); nothing is sent");
-  ByteArray frame;
-  frame.WriteShort(static_cast<std::int32_t>(body.Length() + 3));
-  frame.WriteByte(id / 100);
-  frame.WriteShort(id);
-  frame.WriteALLBytes(body.Bytes());
-  return frame.Buffer();
+  const std::size_t length = body + 3;
+  frame[0] = static_cast<std::uint8_t>(length >> 8);
+  frame[1] = static_cast<std::uint8_t>(length);
+  frame[2] = static_cast<std::uint8_t>(id / 100);
+  frame[3] = static_cast<std::uint8_t>(id >> 8);
+  frame[4] = static_cast<std::uint8_t>(id);
+  return frame;
 }
 
 ByteArray ProtocolCodec::GetSendByte(const std::string& messageType, const core::JsonObject& data) const {
@@ -153,102 +215,86 @@ ByteArray ProtocolCodec::GetCustomTypeByte(const std::string& customType, const 
                                            int depth) const {
   const ProtocolSchema* schema = schemas_->Find(customType);
   if (schema == nullptr) Fail("ProtocolInfo NOT Exist ->" + customType + "<-");
-  if (depth > limits_.maxDepth) Fail("nesting deeper than " + std::to_string(limits_.maxDepth) + " dictionaries");
-  ByteArray out;
-  std::string lastCustom = customType;
-  for (const ProtocolField& field : *schema) {
-    try {
-      WriteField(out, field, data, depth, lastCustom);
-    } catch (const std::exception& e) {
-      throw ProtocolError(Layer("GetCustomTypeByte Excepiton CustomType is ->" + lastCustom, field, lastCustom, e));
-    }
-  }
-  return out;
+  std::vector<std::uint8_t> out;
+  Encode(out, *schema, customType, data, depth);
+  return ByteArray(std::move(out));
 }
 
-void ProtocolCodec::WriteField(ByteArray& out, const ProtocolField& field, const core::JsonObject& data, int depth,
-                               std::string& lastCustom) const {
+void ProtocolCodec::Encode(std::vector<std::uint8_t>& out, const ProtocolSchema& schema, const std::string& name,
+                           const core::JsonObject& data, int depth) const {
+  if (depth > limits_.maxDepth) Fail("nesting deeper than " + std::to_string(limits_.maxDepth) + " dictionaries");
+  const std::string* lastCustom = &name;
+  auto cursor = data.begin();  // bodies mostly list their members in schema order: look there first
+  for (const ProtocolField& field : schema) {
+    auto it = cursor != data.end() && cursor->first == field.name ? cursor : FindMember(data, field.name);
+    if (it != data.end()) cursor = std::next(it);
+    try {
+      WriteField(out, field, it == data.end() ? nullptr : &it->second, depth, lastCustom);
+    } catch (const std::exception& e) {
+      throw ProtocolError(Layer("GetCustomTypeByte Excepiton CustomType is ->" + *lastCustom, field, *lastCustom, e));
+    }
+  }
+}
+
+void ProtocolCodec::WriteField(std::vector<std::uint8_t>& bytes, const ProtocolField& field,
+                               const engine::Value* present, int depth, const std::string*& lastCustom) const {
+  Writer out(bytes);
   const bool list = field.spl == S::RT_repeated;
-  auto it = data.find(field.name);
-  if (it == data.end()) {
+  if (present == nullptr) {
     if (field.type != S::TYPE_string) return;  // left out of the body
     // A missing text is an empty one; a missing list of texts an empty list (count and size).
-    out.WriteShort(0);
-    if (list) out.WriteInt(0);
+    out.U16(0);
+    if (list) out.U32(0);
     return;
   }
-  const engine::Value& value = it->second;
-  switch (field.type) {
-    case S::TYPE_string:
-      if (!list) {
-        out.WriteString(ToText(value));
-      } else {
-        const core::JsonArray& items = ToList(value);
-        std::size_t sum = 0;
-        for (const engine::Value& item : items) sum += ToText(item).size();
-        out.WriteShort(static_cast<std::int32_t>(items.size()));
-        WriteU32(out, sum);
-        for (const engine::Value& item : items) out.WriteString(ToText(item));
-      }
-      return;
-    case S::TYPE_int32:
-    case S::TYPE_int16:
-    case S::TYPE_int8:
-      if (!list) {
-        WriteWidth(out, field.type, ToInt32(value));
-      } else {
-        const core::JsonArray& items = ToList(value);
-        out.WriteShort(static_cast<std::int32_t>(items.size()));
-        WriteU32(out, items.size() * Width(field.type));
-        for (const engine::Value& item : items) WriteWidth(out, field.type, ToInt32(item));
-      }
-      return;
-    case S::TYPE_bool:
-    case S::TYPE_double: {
-      auto one = [&](const engine::Value& v) {
-        if (field.type == S::TYPE_bool) {
-          out.WriteBoolean(ToBool(v));
-        } else {
-          out.WriteDouble(ToDouble(v));
-        }
-      };
-      if (!list) {
-        one(value);
-      } else {
-        const core::JsonArray& items = ToList(value);
-        out.WriteShort(static_cast<std::int32_t>(items.size()));
-        WriteU32(out, items.size() * Width(field.type));
-        for (const engine::Value& item : items) one(item);
-      }
+  const engine::Value& value = *present;
+  if (field.type == S::TYPE_custom) {
+    lastCustom = &field.vp;
+    if (field.nested == nullptr) Fail("ProtocolInfo NOT Exist ->" + field.vp + "<-");
+    if (!list) {
+      const std::size_t at = out.Placeholder();
+      Encode(bytes, *field.nested, field.vp, ToObject(value), depth + 1);
+      out.PatchSizeAfter(at);
       return;
     }
-    case S::TYPE_custom: {
-      lastCustom = field.vp;
-      if (!list) {
-        const ByteArray body = GetCustomTypeByte(field.vp, ToObject(value), depth + 1);
-        WriteU32(out, body.Length());
-        out.WriteALLBytes(body.Bytes());
-      } else {
-        const core::JsonArray& items = ToList(value);
-        std::vector<ByteArray> bodies;
-        bodies.reserve(items.size());
-        std::size_t sum = 0;
-        for (const engine::Value& item : items) {
-          bodies.push_back(GetCustomTypeByte(field.vp, ToObject(item), depth + 1));
-          sum += bodies.back().Length() + 4;
-        }
-        out.WriteShort(static_cast<std::int32_t>(items.size()));
-        WriteU32(out, sum);
-        for (const ByteArray& body : bodies) {
-          WriteU32(out, body.Length());
-          out.WriteALLBytes(body.Bytes());
-        }
-      }
-      return;
+    const core::JsonArray& items = ToList(value);
+    out.Count(items.size());
+    const std::size_t sum = out.Placeholder();  // each item's body + 4
+    for (const engine::Value& item : items) {
+      const std::size_t at = out.Placeholder();
+      Encode(bytes, *field.nested, field.vp, ToObject(item), depth + 1);
+      out.PatchSizeAfter(at);
     }
-    default:
-      Fail("the field type " + std::to_string(field.type) + " is unknown");
+    out.PatchSizeAfter(sum);
+    return;
   }
+  auto one = [&](const engine::Value& v) {
+    switch (field.type) {
+      case S::TYPE_string: out.Text(ToText(v)); return;
+      case S::TYPE_int32:
+      case S::TYPE_int16:
+      case S::TYPE_int8: out.Int(field.type, ToInt32(v)); return;
+      case S::TYPE_bool: out.U8(ToBool(v) ? 1 : 0); return;
+      case S::TYPE_double: out.F64(ToDouble(v)); return;
+      default: Fail("the field type " + std::to_string(field.type) + " is unknown");
+    }
+  };
+  if (!list) {
+    one(value);
+    return;
+  }
+  const core::JsonArray& items = ToList(value);
+  out.Count(items.size());
+  if (field.type == S::TYPE_string) {
+    const std::size_t sum = out.Placeholder();  // the texts' bytes, without their length fields
+    for (const engine::Value& item : items) one(item);
+    out.PatchSizeAfter(sum);
+    const std::size_t n = out.Size() - sum - 4 - 2 * items.size();
+    for (int i = 0; i < 4; ++i) bytes[sum + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
+    return;
+  }
+  out.U32(static_cast<std::uint32_t>(items.size() * Width(field.type)));
+  for (const engine::Value& item : items) one(item);
 }
 
 // ---- receiving ----
@@ -281,12 +327,19 @@ core::JsonObject ProtocolCodec::AnalysisData(const std::string& messageType, Byt
   const ProtocolSchema* schema = schemas_->Find(name);
   if (schema == nullptr) Fail("ProtocolInfo NOT Exist ->" + name + "<-");
   core::JsonObject out;
-  std::string lastCustom;
-  ReadFields(*schema, ba, out, 0, "AnalysisData Excepiton Data is ->" + messageType, lastCustom);
+  ReadFields(*schema, ba, out, 0, "AnalysisData Excepiton Data is ->", messageType);
   return out;
 }
 
 core::JsonObject ProtocolCodec::ReadDictionary(const std::string& dictName, ByteArray& ba, int depth) const {
+  ProtocolField field;
+  field.type = S::TYPE_custom;
+  field.vp = dictName;
+  field.nested = schemas_->Find(dictName);
+  return ReadNested(field, ba, depth);
+}
+
+core::JsonObject ProtocolCodec::ReadNested(const ProtocolField& field, ByteArray& ba, int depth) const {
   const std::uint32_t length = ba.ReadUInt();
   if (length == 0) {
     engine::Debug::Log("return");
@@ -295,29 +348,29 @@ core::JsonObject ProtocolCodec::ReadDictionary(const std::string& dictName, Byte
   if (length > ba.Remaining())
     Fail("a nested body of " + std::to_string(length) + " bytes where " + std::to_string(ba.Remaining()) + " remain");
   if (depth > limits_.maxDepth) Fail("nesting deeper than " + std::to_string(limits_.maxDepth) + " dictionaries");
-  const ProtocolSchema* schema = schemas_->Find(dictName);
-  if (schema == nullptr) Fail("ProtocolInfo NOT Exist ->" + dictName + "<-");
+  if (field.nested == nullptr) Fail("ProtocolInfo NOT Exist ->" + field.vp + "<-");
   // The nested body is read inside its own length: a body of another size cannot shift the fields after it.
   ByteArray inner(ba.ReadBytes(length));
   core::JsonObject out;
-  std::string lastCustom;
-  ReadFields(*schema, inner, out, depth, "ReadDictionary Excepiton DictName is ->" + dictName, lastCustom);
+  ReadFields(*field.nested, inner, out, depth, "ReadDictionary Excepiton DictName is ->", field.vp);
   return out;
 }
 
 void ProtocolCodec::ReadFields(const ProtocolSchema& schema, ByteArray& ba, core::JsonObject& out, int depth,
-                               const std::string& header, std::string& lastCustom) const {
+                               const char* what, const std::string& name) const {
+  static const std::string none;
+  const std::string* lastCustom = &none;
   for (const ProtocolField& field : schema) {
     try {
       out.insert_or_assign(field.name, ReadField(field, ba, depth, lastCustom));
     } catch (const std::exception& e) {
-      throw ProtocolError(Layer(header, field, lastCustom, e));
+      throw ProtocolError(Layer(what + name, field, *lastCustom, e));
     }
   }
 }
 
 engine::Value ProtocolCodec::ReadField(const ProtocolField& field, ByteArray& ba, int depth,
-                                       std::string& lastCustom) const {
+                                       const std::string*& lastCustom) const {
   auto one = [&]() -> engine::Value {
     switch (field.type) {
       case S::TYPE_string: return engine::Value(ba.ReadUTFBytes(static_cast<std::size_t>(ba.ReadUShort())));
@@ -327,8 +380,8 @@ engine::Value ProtocolCodec::ReadField(const ProtocolField& field, ByteArray& ba
       case S::TYPE_bool: return engine::Value(ba.ReadBoolean());
       case S::TYPE_double: return engine::Value(FloorToThousandths(ba.ReadDouble()));
       case S::TYPE_custom:
-        lastCustom = field.vp;
-        return engine::Value(ReadDictionary(field.vp, ba, depth + 1));
+        lastCustom = &field.vp;
+        return engine::Value(ReadNested(field, ba, depth + 1));
       default: Fail("the field type " + std::to_string(field.type) + " is unknown");
     }
   };

@@ -63,11 +63,16 @@ class ProtocolCodec {
   const ProtocolSchemas& Schemas() const { return *schemas_; }
 
  private:
-  void WriteField(ByteArray& out, const ProtocolField& field, const core::JsonObject& data, int depth,
-                  std::string& lastCustom) const;
-  void ReadFields(const ProtocolSchema& schema, ByteArray& ba, core::JsonObject& out, int depth,
-                  const std::string& header, std::string& lastCustom) const;
-  engine::Value ReadField(const ProtocolField& field, ByteArray& ba, int depth, std::string& lastCustom) const;
+  void Encode(std::vector<std::uint8_t>& out, const ProtocolSchema& schema, const std::string& name,
+              const core::JsonObject& data, int depth) const;
+  // `value` is null when the body lacks the field.
+  void WriteField(std::vector<std::uint8_t>& out, const ProtocolField& field, const engine::Value* value, int depth,
+                  const std::string*& lastCustom) const;
+  // `what` and `name` make the head of the error text (made only on a failure).
+  void ReadFields(const ProtocolSchema& schema, ByteArray& ba, core::JsonObject& out, int depth, const char* what,
+                  const std::string& name) const;
+  engine::Value ReadField(const ProtocolField& field, ByteArray& ba, int depth, const std::string*& lastCustom) const;
+  core::JsonObject ReadNested(const ProtocolField& field, ByteArray& ba, int depth) const;
 
   std::shared_ptr<const ProtocolSchemas> schemas_;
   ProtocolLimits limits_;

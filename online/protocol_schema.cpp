@@ -119,11 +119,16 @@ void ProtocolSchemas::ReadProtocolInfo(std::string_view content) {
     current->push_back(std::move(field));
   });
   if (inBlock) engine::Debug::LogError("ProtocolInfo: the last block is not closed");
-  for (const auto& [schema, fields] : m_protocolInfo)
-    for (const ProtocolField& f : fields)
-      if (f.type == TYPE_custom && !m_protocolInfo.contains(f.vp))
+  for (auto& [schema, fields] : m_protocolInfo) {
+    for (ProtocolField& f : fields) {
+      if (f.type != TYPE_custom) continue;
+      auto it = m_protocolInfo.find(f.vp);
+      f.nested = it == m_protocolInfo.end() ? nullptr : &it->second;  // nodes of the map never move
+      if (f.nested == nullptr)
         engine::Debug::LogError("ProtocolInfo: " + schema + "." + f.name + " names the type ->" + f.vp +
                                 "<- that no block defines");
+    }
+  }
 }
 
 void ProtocolSchemas::ReadMethodNameInfo(std::string_view content) {

@@ -34,12 +34,18 @@ struct ProtocolField {
   std::string name;
   std::int32_t type = 0;  // TYPE_string ... TYPE_int16
   std::string vp;         // the nested schema's name, for TYPE_custom only
+  const std::vector<ProtocolField>* nested = nullptr;  // that schema, once the text is read; null when undefined
 };
 
 using ProtocolSchema = std::vector<ProtocolField>;
 
 class ProtocolSchemas {
  public:
+  ProtocolSchemas() = default;
+  // The fields point at the schemas they nest: a copy would point at the original's.
+  ProtocolSchemas(const ProtocolSchemas&) = delete;
+  ProtocolSchemas& operator=(const ProtocolSchemas&) = delete;
+
   static constexpr std::int32_t TYPE_string = 1;
   static constexpr std::int32_t TYPE_int32 = 2;
   static constexpr std::int32_t TYPE_double = 3;

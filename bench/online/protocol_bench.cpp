@@ -16,6 +16,7 @@
 #include <random>
 
 #include "engine/base/log.h"
+#include "online/message_json.h"
 #include "online/protocol_codec.h"
 #include "online/protocol_ring.h"
 
@@ -121,6 +122,14 @@ void BM_SchemaDecode(benchmark::State& state) {
   state.SetLabel("goal: time <= 33% vs BM_BoostJsonParse");
 }
 BENCHMARK(BM_SchemaDecode);
+
+// For scale, not a goal: the JSON codec's own way from a text to the same dictionary.
+void BM_JsonTextToDictionary(benchmark::State& state) {
+  const Message& m = Message::Get();
+  for (auto _ : state) benchmark::DoNotOptimize(online::message_json::ParseObject(m.text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * m.text.size()));
+}
+BENCHMARK(BM_JsonTextToDictionary);
 
 struct Chunk {
   std::vector<std::uint8_t> bytes;
