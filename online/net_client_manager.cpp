@@ -38,7 +38,9 @@ void NetClientManager::NetInit(INetworkInterface& codec) {
   transport.Init();
   codec.Init();
   codec.m_messageCallBack = [this](NetWorkMessage message) { ReceviceMeaasge(std::move(message)); };
-  for (Plugin& p : plugins) p.plugin->SetNetwork(this);
+  // Plug-ins added here already point at this client (and a heartbeat's threads may be reading it).
+  for (Plugin& p : plugins)
+    if (p.plugin->s_network != this) p.plugin->SetNetwork(this);
 }
 
 void NetClientManager::AddChecked(const std::type_info& type, std::unique_ptr<NetPluginBase> plugin,
