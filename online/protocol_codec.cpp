@@ -131,14 +131,13 @@ class Writer {
     out_.resize(at + 4);
     return at;
   }
-  // Writes, at a placeholder, the number of bytes written after it.
-  void PatchSizeAfter(std::size_t at) {
-    const std::size_t n = out_.size() - at - 4;
+  // Writes, at a placeholder, the number of bytes written after it, less `uncounted`.
+  void PatchSizeAfter(std::size_t at, std::size_t uncounted = 0) {
+    const std::size_t n = out_.size() - at - 4 - uncounted;
     if (n > 0xFFFFFFFFu) Fail("a size of " + std::to_string(n) + " bytes does not fit its 32-bit field");
     for (int i = 0; i < 4; ++i) out_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
   }
   void Count(std::size_t n) { U16(static_cast<std::uint32_t>(n)); }
-  std::size_t Size() const { return out_.size(); }
 
  private:
   std::vector<std::uint8_t>& out_;
@@ -288,9 +287,7 @@ void ProtocolCodec::WriteField(std::vector<std::uint8_t>& bytes, const ProtocolF
   if (field.type == S::TYPE_string) {
     const std::size_t sum = out.Placeholder();  // the texts' bytes, without their length fields
     for (const engine::Value& item : items) one(item);
-    out.PatchSizeAfter(sum);
-    const std::size_t n = out.Size() - sum - 4 - 2 * items.size();
-    for (int i = 0; i < 4; ++i) bytes[sum + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
+    out.PatchSizeAfter(sum, 2 * items.size());
     return;
   }
   out.U32(static_cast<std::uint32_t>(items.size() * Width(field.type)));
