@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <latch>
 
 #include "capture_socket.h"
+#include "fake_binary_server.h"
 #include "fake_game_server.h"
 #include "online/heart_beat_net_plugin.h"
 #include "online/json_network_service.h"
 #include "online/message_dispatcher_net_plugin.h"
 #include "online/net_client_manager.h"
+#include "online/protocol_network_service.h"
 #include "online/ping_net_plugin.h"
 #include "online/socket_service.h"
 #include "online/statistical_net_plugin.h"
@@ -406,6 +409,35 @@ TEST_F(DispatcherTest, AClientWithEveryPluginAgainstTheFakeServer) {
   EXPECT_TRUE(FramesUntil([&] { return std::count(order.begin(), order.end(), "state2") >= 1; }));
   client->Dispose();  // joins the heartbeat's and the transport's threads
   EXPECT_FALSE(hb.Running());
+}
+
+// The plug-in client over the binary codec: a Ping answered by the loopback binary fake.
+TEST_F(DispatcherTest, ThePluginClientSpeaksBinaryFrames) {
+  failStates = false;
+  std::ofstream(assets.Path() / "Resources" / "ProtocolInfo.txt", std::ios::binary)
+      << "message m_Ping_s {\n    required int32 time = 1;\n}\nmessage m_Ping_c {\n    required int32 time = 1;\n}\n";
+  std::ofstream(assets.Path() / "Resources" / "MethodInfo.txt", std::ios::binary) << "1203,Ping\n";
+  fakeserver::FakeBinaryServer server;
+  server.SetHandler([](const fakeserver::Bytes& frame) {
+    fakeserver::Bytes reply = frame;
+    reply.back() = static_cast<std::uint8_t>(reply.back() + 1);
+    return reply;
+  });
+  client->AddPlugin<online::MessageDispatcherNetPlugin>();
+  auto& stats = client->AddPlugin<online::StatisticalNetPlugin>();
+  client->Init<online::ProtocolNetworkService, online::SocketService>(online::ProtocolType::Tcp);
+  client->SetServer("127.0.0.1", server.Port());
+  client->Connect();
+  ASSERT_TRUE(FramesUntil([&] { return client->IsConnect(); }));
+  core::JsonObject ping;
+  ping.insert_or_assign("time", engine::Value(std::int64_t{5}));
+  client->SendMessage("Ping", ping);
+  ASSERT_TRUE(FramesUntil([&] { return std::count(order.begin(), order.end(), "Ping") == 1; }));
+  ASSERT_TRUE(server.WaitForFrames(1));
+  EXPECT_EQ(fakeserver::ToHex(server.Frames()[0]), "00 07 0C 04 B3 00 00 00 05");
+  EXPECT_EQ(stats.Statistics().PacketsSent, 1u);
+  EXPECT_EQ(stats.Statistics().PacketsReceived, 1u);
+  client->Dispose();
 }
 
 }  // namespace
