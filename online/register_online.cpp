@@ -7,6 +7,7 @@
 #include "online/network_events.h"
 #include "online/ping_gui.h"
 #include "online/test_ip.h"
+#include "online/protocol_network_service.h"
 #include "online/socket_service.h"
 
 namespace online {
@@ -15,6 +16,8 @@ void RegisterOnlineTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   registry.Register<INetworkInterface>();
   registry.Register<JsonNetworkService>();
+  registry.Register<ProtocolNetworkService>();
+  registry.Register<ProtocolService>();
   registry.Register<SocketBase>();
   registry.Register<SocketService>();
   registry.Register<KCPService>();
