@@ -119,6 +119,15 @@ TEST_F(JoyStickTest, TheKnobIsHeldInsideItsRadiusAndReportsItsDirectionEveryFram
   }
 }
 
+TEST_F(JoyStickTest, TheWindowFindsItsJoysticksByName) {
+  EXPECT_EQ(&window->GetJoyStick("Stick"), &Get<ui::GuiJoyStick>("Stick"));
+  EXPECT_EQ(&window->GetJoyStick("Stick"), &window->GetJoyStick("Stick"));
+  // The turning joystick is a joystick base; the independent one is not.
+  EXPECT_EQ(&window->GetJoyStick_ro("Ro"), &Get<ui::GuiJoyStick_Ro>("Ro"));
+  EXPECT_THROW(window->GetJoyStick_ro("Stick"), engine::Exception);
+  EXPECT_THROW(window->GetJoyStick("Base"), engine::Exception);
+}
+
 TEST_F(JoyStickTest, ReHomingStopsTheReports) {
   auto& stick = Get<ui::GuiJoyStickBase>("Base");
   auto& got = Listen(stick);
