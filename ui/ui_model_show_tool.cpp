@@ -180,10 +180,15 @@ void UIModelShowTool::AddDrag(engine::SceneObject& UIObj, engine::SceneObject& m
     trigger = &UIObj.AddComponent<engine::EventTrigger>();
   engine::EventTrigger::Entry begin{engine::kBeginDrag, {}};
   begin.callback.Add<&ModelRotate::OnBeginDrag>(&rotate, rotate.Life());
-  engine::EventTrigger::Entry drag{engine::kDrag, {}};
-  drag.callback.Add<&ModelRotate::OnDrag>(&rotate, rotate.Life());
+  engine::Multicast<engine::PointerEventData&> onDrag;
+  onDrag.Add<&ModelRotate::OnDrag>(&rotate, rotate.Life());
   trigger->triggers.push_back(std::move(begin));
-  trigger->triggers.push_back(std::move(drag));
+  trigger->triggers.push_back(GetEvent(engine::kDrag, std::move(onDrag)));
+}
+
+engine::EventTrigger::Entry UIModelShowTool::GetEvent(engine::PointerEvent,
+                                                      engine::Multicast<engine::PointerEventData&> callback) {
+  return {engine::kDrag, std::move(callback)};
 }
 
 void UIModelShowTool::RegisterSlot() {

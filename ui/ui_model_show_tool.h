@@ -24,6 +24,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/ui_event_system.h"
 #include "ui/ui_seams.h"
 
@@ -70,6 +71,9 @@ class UIModelShowTool {
                                      std::shared_ptr<engine::RenderTexture>& renderTexture);
   // Lets a drag over `UIObj` turn `modelObj`.
   static void AddDrag(engine::SceneObject& UIObj, engine::SceneObject& modelObj);
+  // A drag entry of an event trigger with that callback (every entry it makes is a drag entry).
+  static engine::EventTrigger::Entry GetEvent(engine::PointerEvent type,
+                                              engine::Multicast<engine::PointerEventData&> callback);
 
   static const std::vector<std::shared_ptr<UIModelShowData>>& ModelShowList() { return modelShowList; }
   // The window base's model-view slot.
