@@ -185,7 +185,6 @@ TEST_F(ScrollListTest, WithoutContentAPassFailsAndWithoutRowsItDoesNothing) {
   EXPECT_TRUE(list->Items().empty());
   list->content.Reset();
   list->contentPath.clear();
-  Content();  // (null now)
   try {
     list->SetItemDisplay();
     FAIL() << "no failure";
