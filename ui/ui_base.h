@@ -42,6 +42,10 @@
 
 namespace ui {
 
+class ReusingScrollRect;
+class GuiJoyStick;
+class GuiJoyStickBase;
+
 class UIBase : public engine::Component, public UILifeCycleInterface {
  public:
   using Param = core::InputUIEventProxy::Param;
@@ -177,10 +181,12 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   std::vector<UIBase*> Items() const;
 
   // ---- model views (through the model-view slot)
-  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI");
+  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI",
+                                                const ModelShowOptions& options = {});
   std::shared_ptr<IUIModelShow> SetRawImageByModelShowCamera(const std::string& rawimageName,
                                                              const std::string& modelName,
-                                                             const std::string& layerName = "UI");
+                                                             const std::string& layerName = "UI",
+                                                             const ModelShowOptions& options = {});
   void RemoveModelShowCamera(const std::shared_ptr<IUIModelShow>& data);
   void CleanModelShowCameraList();
 
@@ -215,6 +221,11 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   void SetMeshText(const std::string& id, const std::string& text);
   // Designer tool: the named children without missing entries or repeats, sorted by object name.
   void ClearObject();
+
+  // ---- widgets: the scroll list and the joysticks of named children (cached as the other getters)
+  ReusingScrollRect& GetReusingScrollRect(const std::string& name);
+  GuiJoyStick& GetJoyStick(const std::string& name);
+  GuiJoyStickBase& GetJoyStick_ro(const std::string& name);
 
   BOOST_DESCRIBE_CLASS(UIBase, (engine::Component), (m_objectPaths), (), ())
 
