@@ -100,7 +100,7 @@ class InputDispatcher final : public IInputDispatcher {
       // nothing, so it is not tested first.
       RaiseGuarded(*listeners, inputEvent, id);
     }
-    RaiseGuarded(OnEventDispatch, inputEvent, id);
+    if (OnEventDispatch.Count() != 0) RaiseGuarded(OnEventDispatch, inputEvent, id);
     if (!m_OnAllEventDispatch.Empty()) AllEventDispatch(InputKeyTable::Text(id), inputEvent);
   }
 
