@@ -15,7 +15,7 @@
 namespace online {
 
 struct RequsetAreadyBindPlatform2Server {
-  BOOST_DESCRIBE_STRUCT(RequsetAreadyBindPlatform2Server, (), ())
+  BOOST_DESCRIBE_CLASS(RequsetAreadyBindPlatform2Server, (), (), (), ())
 };
 
 class RequsetAreadyBindPlatform2Client : public MessageClassInterface {
@@ -36,8 +36,7 @@ struct AccountMergeInfo2Server {
   // A request with the device fields of this device filled in.
   static AccountMergeInfo2Server GetMessage(sdk::LoginPlatform loginType, const std::string& typeKey,
                                             const std::string& pw);
-  BOOST_DESCRIBE_STRUCT(AccountMergeInfo2Server, (),
-                        (loginType, typeKey, pw, platform, deviceUniqueIdentifier, deviceSystemLanguage))
+  BOOST_DESCRIBE_CLASS(AccountMergeInfo2Server, (), (loginType, typeKey, pw, platform, deviceUniqueIdentifier, deviceSystemLanguage), (), ())
 };
 
 class AccountMergeInfo2Client : public CodeMessageBase {
@@ -50,7 +49,7 @@ class AccountMergeInfo2Client : public CodeMessageBase {
 
 struct ConfirmMergeExistAccount2Server {
   bool useCurrentAccount = true;
-  BOOST_DESCRIBE_STRUCT(ConfirmMergeExistAccount2Server, (), (useCurrentAccount))
+  BOOST_DESCRIBE_CLASS(ConfirmMergeExistAccount2Server, (), (useCurrentAccount), (), ())
 };
 
 class ConfirmMergeExistAccount2Client : public CodeMessageBase {

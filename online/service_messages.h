@@ -16,7 +16,7 @@ struct GameRewardData {
   std::string key;         // item key within the kind
   int number = 0;
   std::string reason;
-  BOOST_DESCRIBE_STRUCT(GameRewardData, (), (rewardType, key, number, reason))
+  BOOST_DESCRIBE_CLASS(GameRewardData, (), (rewardType, key, number, reason), (), ())
 };
 
 class AnnouncementContent2Client : public MessageClassInterface {
@@ -34,12 +34,12 @@ class AnnouncementContent2Client : public MessageClassInterface {
 struct AnnouncementConfirm2Server {
   std::string id;
   std::string useTag;
-  BOOST_DESCRIBE_STRUCT(AnnouncementConfirm2Server, (), (id, useTag))
+  BOOST_DESCRIBE_CLASS(AnnouncementConfirm2Server, (), (id, useTag), (), ())
 };
 
 struct RemeedCodeUse2Server {
   std::string code;  // the redeem code as the player typed it
-  BOOST_DESCRIBE_STRUCT(RemeedCodeUse2Server, (), (code))
+  BOOST_DESCRIBE_CLASS(RemeedCodeUse2Server, (), (code), (), ())
 };
 
 class RemeedCodeUse2Client : public CodeMessageBase {
@@ -61,7 +61,7 @@ struct SendSMSData2Server {
         phoneNumber(std::move(phone)),
         templateID(std::move(templateID)),
         parameters(std::move(parameters)) {}
-  BOOST_DESCRIBE_STRUCT(SendSMSData2Server, (), (internationalTelephoneCode, phoneNumber, templateID, parameters))
+  BOOST_DESCRIBE_CLASS(SendSMSData2Server, (), (internationalTelephoneCode, phoneNumber, templateID, parameters), (), ())
 };
 
 class ReplySendSMS2Client : public CodeMessageBase {
@@ -73,7 +73,7 @@ class ReplySendSMS2Client : public CodeMessageBase {
 struct ClientReport2Server {
   std::string eventName;
   std::vector<KeyValueData> datas;
-  BOOST_DESCRIBE_STRUCT(ClientReport2Server, (), (eventName, datas))
+  BOOST_DESCRIBE_CLASS(ClientReport2Server, (), (eventName, datas), (), ())
 };
 
 }  // namespace online
