@@ -112,8 +112,9 @@ TEST_F(LoginFlowTest, AnUnansweredLoginDisconnectsOnceAfterThreeSecondsAndTheRec
   login.answer = false;
   StartServer();
   LoginGameController::Login(sdk::LoginPlatform::AccountLogin, "a", "b", "");
-  ASSERT_TRUE(WaitCount("UserLogin2Server", 1));
+  ASSERT_TRUE(WaitServer("UserLogin2Server", 1));
   EXPECT_TRUE(LoginGameController::IsClickLogin());
+  EXPECT_EQ(LoginGameController::ReSendTimer(), 3.0f);
   // 2.9 s of game time: still waiting.
   Frames(29, 0.1f);
   EXPECT_TRUE(online::NetworkManager::IsConnect());

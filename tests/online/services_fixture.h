@@ -186,6 +186,10 @@ class ServicesFixture : public testing_support::OnlineFixture {
     return n;
   }
   std::size_t Count(std::string_view mt) const { return fakeserver::RequestsOf(*server, mt).size(); }
+  // Waits for the server to have seen the requests without stepping a frame (the client's clocks stand).
+  bool WaitServer(std::string_view mt, std::size_t n) {
+    return server->WaitFor([&] { return Count(mt) >= n; }, std::chrono::seconds(5));
+  }
   bool WaitCount(std::string_view mt, std::size_t n) {
     return FramesUntil([&] { return Count(mt) >= n; });
   }
