@@ -156,6 +156,18 @@ TEST_F(LoginFlowTest, AfterABreakTheReconnectLogsInAgainWithReloginState) {
   EXPECT_TRUE(log.Contains("SendLoginMsg -->True"));
 }
 
+TEST_F(LoginFlowTest, AReloginReplyThatOmitsItsStateIsTakenForAFirstLogin) {
+  login.echoRelogin = false;
+  StartServer();
+  LoginAccount();
+  int raised = 0;
+  LoginGameController::OnUserLogin.Add([&](const online::UserLogin2Client&) { ++raised; });
+  server->CloseConnections();
+  ASSERT_TRUE(FramesUntil([&] { return raised == 1; }, 10s));
+  EXPECT_TRUE(LoginGameController::IsLogin());
+  EXPECT_EQ(servicestest::CountNoted("LogLogin"), 2);  // the server decides what a reply is
+}
+
 TEST_F(LoginFlowTest, ARefusedReloginLeavesThePlayerLoggedOut) {
   login.reloginCode = 20001;
   StartServer();
