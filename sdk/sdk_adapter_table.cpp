@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/base/log.h"
+#include "sdk/login_adapters.h"
 
 namespace sdk {
 
@@ -26,6 +27,12 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {
   Put<NullLogSDKClass>(table);
   Put<NullOtherSDKClass>(table);
   Put<NullRealNameInterface>(table);
+  // login adapters
+  Put<AccountLoginSDKClass>(table);
+  Put<TouristLoginSDKClass>(table);
+  Put<WXLoginSDKClass>(table);
+  Put<GameCenterLoginSDKClass>(table);
+  Put<GoogleLogin>(table);
   return table;
 }
 

@@ -278,6 +278,15 @@ const Style& JsonUtilsStyle() {
   return style;
 }
 
+const Style& MessageStyle() {
+  static const Style style = [] {
+    Style s = JsonUtilsStyle();
+    s.enums = EnumForm::Name;
+    return s;
+  }();
+  return style;
+}
+
 const Style& EngineStyle() {
   static const Style style{.properties = false,
                            .derived_fields_first = false,

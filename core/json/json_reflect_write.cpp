@@ -98,6 +98,12 @@ struct Writer {
           out += "{\"value__\":";
           Integer(object, type);
           out += '}';
+        } else if (style.enums == EnumForm::Name) {
+          const engine::EnumMember* m = type.FindEnumMember(type.ReadInteger(object));
+          if (m != nullptr)
+            json_text::AppendString(out, m->name, style.escape);
+          else
+            Integer(object, type);
         } else {
           Integer(object, type);
         }
