@@ -1,7 +1,8 @@
 #pragma once
 // Typed JSON messages. Every request and reply of the game server is a class; a message travels as
 //   {"Content": "<the JSON text of the object>", "MT": "<its simple class name>"}
-// with "Content" a JSON string holding the text (JsonUtils's form of the object). Received messages are
+// with "Content" a JSON string holding the text (JsonUtils's form of the object, enumerations by the names
+// of their values: online/message_text.h). Received messages are
 // rebuilt by class name and announce themselves: every reply raises the event-bus type event of its own
 // class, and replies with a result code (CodeMessageBase) also raise the string event "ErrorCodeMessage".
 //
@@ -23,6 +24,7 @@
 #include "core/json/json_utils.h"
 #include "engine/reflect/ordered_map.h"
 #include "engine/reflect/type_info.h"
+#include "online/message_text.h"
 #include "online/network_events.h"
 
 namespace online {
@@ -70,7 +72,7 @@ class MessageRegistry {
     entry.type = &engine::TypeOf<T>();
     entry.fromJson = [](std::string_view json) -> std::shared_ptr<MessageClassInterface> {
       auto made = std::make_shared<T>();
-      if (!core::JsonUtils::TryFromJson(*made, json)) return nullptr;
+      if (!message_text::TryFromJson(*made, json)) return nullptr;
       return made;
     };
     Entries()[std::string(engine::TypeOf<T>().name)] = std::move(entry);
@@ -88,7 +90,7 @@ class JsonMessageProcessingController {
 
   template <class T>
   static void SendMessage(const T& data) {
-    SendMessage(std::string(engine::TypeOf<T>().name), core::JsonUtils::ToJson(data).value_or(""));
+    SendMessage(std::string(engine::TypeOf<T>().name), message_text::ToJson(data).value_or(""));
   }
   static void SendMessage(const std::string& mt, const std::string& content);
 

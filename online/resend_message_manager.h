@@ -28,7 +28,7 @@ class ResendMessageManager {
   struct ResendMessage {
     std::string removeMT;  // the message type whose arrival confirms this request
     std::string mt;        // the request's type
-    std::string content;   // the request as JsonUtils text
+    std::string content;   // the request as its message text (online/message_text.h)
     bool noSend = false;   // kept but not re-sent
     BOOST_DESCRIBE_CLASS(ResendMessage, (), (removeMT, mt, content, noSend), (), ())
   };
@@ -42,7 +42,7 @@ class ResendMessageManager {
 
   template <class T>
   static void AddResendMessage(const T& data, const std::string& removeMT, bool noSend) {
-    Add(std::string(engine::TypeOf<T>().name), core::JsonUtils::ToJson(data).value_or(""), removeMT, noSend);
+    Add(std::string(engine::TypeOf<T>().name), message_text::ToJson(data).value_or(""), removeMT, noSend);
   }
   template <class T>
   static std::optional<std::vector<T>> GetData(const std::string& key);

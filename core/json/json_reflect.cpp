@@ -302,6 +302,15 @@ const Style& PackageStyle() {
   return style;
 }
 
+const Style& MessageStyle() {
+  static const Style style = [] {
+    Style s = JsonUtilsStyle();
+    s.enums = EnumForm::Name;
+    return s;
+  }();
+  return style;
+}
+
 void Read(const json::value& json, void* object, const TypeInfo& type, const Style& style) {
   Reader reader{style};
   reader.Into(json, object, type);

@@ -98,6 +98,11 @@ struct Writer {
           out += "{\"value__\":";
           Integer(object, type);
           out += '}';
+        } else if (style.enums == EnumForm::Name) {
+          if (const engine::EnumMember* m = type.FindEnumMember(type.ReadInteger(object)))
+            json_text::AppendString(out, m->name, style.escape);
+          else
+            Integer(object, type);
         } else {
           Integer(object, type);
         }
