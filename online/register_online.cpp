@@ -2,8 +2,14 @@
 
 #include "core/input/input_manager.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/scene/load_hooks.h"
+#include "sdk/sdk_manager.h"
 #include "online/json_network_service.h"
 #include "online/kcp_service.h"
+#include "online/login_game_controller.h"
+#include "online/login_messages.h"
+#include "online/real_name_manager.h"
+#include "online/real_name_messages.h"
 #include "online/network_events.h"
 #include "online/socket_service.h"
 
@@ -20,6 +26,21 @@ void RegisterOnlineTypes() {
   registry.Register<InputNetworkConnectStatusEvent>();
   core::InputManager::RegisterEventType<InputNetworkMessageEvent>();
   core::InputManager::RegisterEventType<InputNetworkConnectStatusEvent>();
+  RegisterOnlineMessages();
+}
+
+void RegisterOnlineMessages() {
+  MessageRegistry::Register<UserLogin2Client>();
+  MessageRegistry::Register<UserLogout2Client>();
+  MessageRegistry::Register<UserRegister2Client>();
+  MessageRegistry::Register<RequestRealNameState2Client>();
+}
+
+void RegisterOnlineServices() {
+  RegisterOnlineTypes();
+  // The SDK facade's Init starts the real-name manager (its last step).
+  sdk::SDKManager::Slots().real_name_manager_start = [] { RealNameManager::GetInstance().Init(); };
+  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "LoginGameController.Init", &LoginGameController::Init);
 }
 
 }  // namespace online
