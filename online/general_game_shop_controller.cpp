@@ -28,10 +28,6 @@ bool IsUtf8(std::string_view text) {
 void GeneralGameShopController::Init() {
   if (s_isInit) return;  // a second set-up would hand every push over twice
   s_isInit = true;
-  MessageRegistry::Register<GeneralShopTableData2Client>();
-  MessageRegistry::Register<GeneralShopTableDataComplete2Client>();
-  MessageRegistry::Register<UpdateGeneralShopInfo2Client>();
-  MessageRegistry::Register<GeneralShopBuyGoods2Client>();
   core::TypeEventHandle<UpdateGeneralShopInfo2Client> info;
   info.Add<&GeneralGameShopController::OnUpdateShopInfo>();
   core::GlobalEvent::AddTypeEvent(info);

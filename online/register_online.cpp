@@ -5,12 +5,15 @@
 #include "engine/scene/load_hooks.h"
 #include "sdk/sdk_manager.h"
 #include "online/json_network_service.h"
+#include "online/general_game_shop_controller.h"
 #include "online/kcp_service.h"
 #include "online/login_game_controller.h"
 #include "online/login_messages.h"
 #include "online/real_name_manager.h"
 #include "online/real_name_messages.h"
 #include "online/network_events.h"
+#include "online/pay_messages.h"
+#include "online/store_pay_controller.h"
 #include "online/socket_service.h"
 
 namespace online {
@@ -34,6 +37,12 @@ void RegisterOnlineMessages() {
   MessageRegistry::Register<UserLogout2Client>();
   MessageRegistry::Register<UserRegister2Client>();
   MessageRegistry::Register<RequestRealNameState2Client>();
+  MessageRegistry::Register<PrePay2Client>();
+  MessageRegistry::Register<StoreBuyGoods2Client>();
+  MessageRegistry::Register<GeneralShopTableData2Client>();
+  MessageRegistry::Register<GeneralShopTableDataComplete2Client>();
+  MessageRegistry::Register<UpdateGeneralShopInfo2Client>();
+  MessageRegistry::Register<GeneralShopBuyGoods2Client>();
 }
 
 void RegisterOnlineServices() {
@@ -41,6 +50,10 @@ void RegisterOnlineServices() {
   // The SDK facade's Init starts the real-name manager (its last step).
   sdk::SDKManager::Slots().real_name_manager_start = [] { RealNameManager::GetInstance().Init(); };
   engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "LoginGameController.Init", &LoginGameController::Init);
+  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "StorePayController.EventAdd",
+                           &StorePayController::EventAdd);
+  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "GeneralGameShopController.Init",
+                           &GeneralGameShopController::Init);
 }
 
 }  // namespace online

@@ -10,6 +10,8 @@
 
 #include <boost/describe/class.hpp>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,15 @@ class ResendMessageManager {
   static inline float resendTime = 2;
   static inline bool startResend = false;
   static inline engine::Multicast<const std::shared_ptr<MessageClassInterface>&> ReceiveMsgCallBack;
+  // As ReceiveMsgCallBack, with the request the reply removed (its stored form).
+  static inline engine::Multicast<const std::shared_ptr<MessageClassInterface>&, const ResendMessage&>
+      ReceiveMsgRequestCallBack;
+
+  // Which stored request a reply of `removeMT` confirms (say, by a receipt both carry). Without one, a
+  // reply confirms the first request waiting for its type; with one, only a request it matches, and a
+  // reply that matches none is logged and confirms nothing.
+  using ReplyMatcher = std::function<bool(const ResendMessage& request, const MessageClassInterface& reply)>;
+  static void SetReplyMatcher(const std::string& removeMT, ReplyMatcher matcher);
 
   static void Init();
 
@@ -64,6 +75,7 @@ class ResendMessageManager {
   static inline float tempResendTime = 0;
   static inline std::vector<ResendMessage> msgs;
   static inline bool s_isInit = false;
+  static inline std::map<std::string, ReplyMatcher, std::less<>> matchers;
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/base/log.h"
+#include "sdk/channel_pay_adapters.h"
 
 namespace sdk {
 
@@ -26,6 +27,16 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {
   Put<NullLogSDKClass>(table);
   Put<NullOtherSDKClass>(table);
   Put<NullRealNameInterface>(table);
+  // The channel pay adapters.
+  Put<WXPayClass>(table);
+  Put<vivoPayClass>(table);
+  Put<IAppPayClass>(table);
+  Put<HuaWeiPayClass>(table);
+  Put<UCPayClass>(table);
+  Put<P4399PayClass>(table);
+  Put<OppoPayClass>(table);
+  Put<DefaultIAPImplement>(table);
+  Put<PayEngineIAPImplement>(table);
   return table;
 }
 

@@ -19,8 +19,7 @@ class OnlineServiceFixture : public OnlineFixture {
  protected:
   using Answer = std::function<std::optional<std::vector<std::string>>(const fakeserver::Request&)>;
 
-  OnlineServiceFixture() { online::MessageRegistry::ClearForTests(); }
-  ~OnlineServiceFixture() override { online::MessageRegistry::ClearForTests(); }
+  OnlineServiceFixture() { online::RegisterOnlineMessages(); }
 
   // The server answers each request with the first answer function that takes it.
   void Answers(std::vector<Answer> answers) {

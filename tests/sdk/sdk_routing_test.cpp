@@ -178,18 +178,26 @@ TEST_F(SdkRoutingTest, BridgedPayWithoutAdaptersGoesToThePublicPayOrTheNativeLay
 TEST_F(SdkRoutingTest, BridgedPayWithAnEmptyPayListAsksThePrePayRule) {
   platform::SdkScenario java;
   java.prepay = {"WX"};
-  StartAndroid(java);  // no PublicPayClass factory: the pay list stays empty
+  StartAndroid(java);  // no stand-in factory: the real PublicPayClass is appended
   WriteScheme(R"({"UseNewSDKManager":true})");
   SDKManager::Init();
+  ASSERT_EQ(SDKManager::s_payServiceList->size(), 1u);
+  EXPECT_EQ(SDKManager::s_payServiceList->front()->m_SDKName, "PublicPayClass");
   Java().ClearCalls();
   log.Clear();
+  ListenPay();
   sdk::PayInfo info("g1", "Gem", "t", sdk::GoodsType::NORMAL, "o1", 6, "CNY", "u1", "VIVO");
   SDKManager::Pay(info);
   ASSERT_EQ(Java().Requests().size(), 1u);
   EXPECT_EQ(Java().Requests()[0].rfind(R"({"SDKName":"VIVO","ModuleName":"Pay")", 0), 0u);
   info.storeName = "WX";
-  SDKManager::Pay(info);  // a prepay store needs the PublicPayClass, which is not there
-  EXPECT_EQ(log.CountStartingWith("SDKManager PublicPayClass Exception: "), 1u);
+  // A prepay store goes to the PublicPayClass, which without the game server's payment service linked
+  // reports a failed payment at once instead of waiting for a reply that cannot come.
+  SDKManager::Pay(info);
+  ASSERT_EQ(pays.size(), 1u);
+  EXPECT_FALSE(pays[0].isSuccess);
+  EXPECT_EQ(pays[0].storeName, sdk::StoreName::WX);
+  EXPECT_EQ(Java().Requests().size(), 1u);
 }
 
 TEST_F(SdkRoutingTest, PayWithNoAdapterAndNoBridgeReportsAFailedPayment) {
