@@ -175,7 +175,7 @@ TEST_F(SdkRoutingTest, BridgedPayWithoutAdaptersGoesToThePublicPayOrTheNativeLay
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(SdkRoutingTest, BridgedPayWithAnEmptyPayListAsksThePrePayRule) {
+TEST_F(SdkRoutingTest, BridgedPayWithoutSchemeAdaptersGoesToThePublicPayClass) {
   platform::SdkScenario java;
   java.prepay = {"WX"};
   StartAndroid(java);  // no stand-in factory: the real PublicPayClass is appended
@@ -186,18 +186,17 @@ TEST_F(SdkRoutingTest, BridgedPayWithAnEmptyPayListAsksThePrePayRule) {
   Java().ClearCalls();
   log.Clear();
   ListenPay();
+  // The PublicPayClass is the first adapter, so it takes every store; without the game server's payment
+  // service linked it reports a failed payment at once instead of waiting for a reply that cannot come.
   sdk::PayInfo info("g1", "Gem", "t", sdk::GoodsType::NORMAL, "o1", 6, "CNY", "u1", "VIVO");
   SDKManager::Pay(info);
-  ASSERT_EQ(Java().Requests().size(), 1u);
-  EXPECT_EQ(Java().Requests()[0].rfind(R"({"SDKName":"VIVO","ModuleName":"Pay")", 0), 0u);
   info.storeName = "WX";
-  // A prepay store goes to the PublicPayClass, which without the game server's payment service linked
-  // reports a failed payment at once instead of waiting for a reply that cannot come.
   SDKManager::Pay(info);
-  ASSERT_EQ(pays.size(), 1u);
+  ASSERT_EQ(pays.size(), 2u);
   EXPECT_FALSE(pays[0].isSuccess);
-  EXPECT_EQ(pays[0].storeName, sdk::StoreName::WX);
-  EXPECT_EQ(Java().Requests().size(), 1u);
+  EXPECT_EQ(pays[0].storeName, sdk::StoreName::VIVO);
+  EXPECT_EQ(pays[1].storeName, sdk::StoreName::WX);
+  EXPECT_TRUE(Java().Requests().empty());
 }
 
 TEST_F(SdkRoutingTest, PayWithNoAdapterAndNoBridgeReportsAFailedPayment) {
