@@ -75,7 +75,7 @@ std::shared_ptr<const std::vector<T>> GeneralGameShopController::GetShopTableDat
   rows->reserve(texts->second.size());
   for (const std::string& text : texts->second) {
     T row{};
-    if (message_text::TryFromJson(row, text)) rows->push_back(std::move(row));
+    if (MessageText::ReadInto(row, text)) rows->push_back(std::move(row));
   }
   shopTableObjectDatas[name] = rows;
   return rows;

@@ -1,8 +1,8 @@
 #pragma once
 // Typed JSON messages. Every request and reply of the game server is a class; a message travels as
 //   {"Content": "<the JSON text of the object>", "MT": "<its simple class name>"}
-// with "Content" a JSON string holding the text (JsonUtils's form of the object, enumerations by the names
-// of their values: online/message_text.h). Received messages are
+// with "Content" a JSON string holding the text (JsonUtils's form of the object, enumerations by member
+// name: online/message_text.h). Received messages are
 // rebuilt by class name and announce themselves: every reply raises the event-bus type event of its own
 // class, and replies with a result code (CodeMessageBase) also raise the string event "ErrorCodeMessage".
 //
@@ -72,7 +72,7 @@ class MessageRegistry {
     entry.type = &engine::TypeOf<T>();
     entry.fromJson = [](std::string_view json) -> std::shared_ptr<MessageClassInterface> {
       auto made = std::make_shared<T>();
-      if (!message_text::TryFromJson(*made, json)) return nullptr;
+      if (!MessageText::ReadInto(*made, json)) return nullptr;
       return made;
     };
     Entries()[std::string(engine::TypeOf<T>().name)] = std::move(entry);
@@ -90,7 +90,7 @@ class JsonMessageProcessingController {
 
   template <class T>
   static void SendMessage(const T& data) {
-    SendMessage(std::string(engine::TypeOf<T>().name), message_text::ToJson(data).value_or(""));
+    SendMessage(std::string(engine::TypeOf<T>().name), MessageText::ToJson(data).value_or(""));
   }
   static void SendMessage(const std::string& mt, const std::string& content);
 

@@ -25,7 +25,10 @@ void LoginConfigDataGenerate::LoadData(const core::DataTable& table, const std::
   m_UseItem = row->GetBool("UseItem");
   m_Description = row->GetString("Description").value_or("");
   m_LoginClassName = row->GetString("LoginClassName").value_or("");
-  m_SupportPlatform = row->GetStringArray("SupportPlatform");
+  // An empty cell with no column default offers the row on no platform.
+  m_SupportPlatform.clear();
+  if (row->Contains("SupportPlatform") || table.GetDefault("SupportPlatform"))
+    m_SupportPlatform = row->GetStringArray("SupportPlatform");
   m_CustomInfo = row->GetString("CustomInfo").value_or("");
 }
 

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "core/app/application_manager.h"
-#include "core/crypto/md5.h"
 #include "core/data/data_generate.h"
 #include "engine/base/application.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
 #include "online/auto_reconnect_controller.h"
 #include "online/login_seam.h"
+#include "online/login_tag.h"
 #include "online/network_manager.h"
 #include "online/online_slots.h"
 #include "online/resend_message_manager.h"
@@ -20,12 +20,6 @@ namespace online {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n\v\f");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n\v\f");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
@@ -91,7 +85,7 @@ void LoginGameController::Login(sdk::LoginPlatform loginPlatform, const std::str
     sdkLoginPending = true;
     sdk::SDKManager::s_loginCallBack.Add<&LoginGameController::OnSDKLogin>();
   }
-  const std::string tag = Trim(accountID) + "|" + core::MD5Utils::GetObjectMD5(Trim(pw)) + "|" + custom;
+  const std::string tag = LoginTag(accountID, pw) + "|" + custom;
   sdk::SDKManager::LoginByPlatform(loginPlatform, tag);
 }
 

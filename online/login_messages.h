@@ -23,7 +23,7 @@ struct User {
   std::string typeKey;  // the platform account key
   std::int64_t playTime = 0;
   std::int32_t totalLoginDays = 0;
-  BOOST_DESCRIBE_STRUCT(User, (), (userID, nickName, portrait, loginType, typeKey, playTime, totalLoginDays))
+  BOOST_DESCRIBE_CLASS(User, (), (userID, nickName, portrait, loginType, typeKey, playTime, totalLoginDays), (), ())
 };
 
 struct UserLogin2Server {
@@ -40,9 +40,8 @@ struct UserLogin2Server {
   // A login message with the device fields of this device filled in.
   static UserLogin2Server GetLoginMessage(sdk::LoginPlatform loginType, const std::string& typeKey,
                                           const std::string& pw);
-  BOOST_DESCRIBE_STRUCT(UserLogin2Server, (),
-                        (loginType, typeKey, pw, platform, deviceUniqueIdentifier, deviceSystemLanguage,
-                         clientUseLanguage, clientVersion, reloginState))
+  BOOST_DESCRIBE_CLASS(UserLogin2Server, (), (loginType, typeKey, pw, platform, deviceUniqueIdentifier, deviceSystemLanguage,
+                         clientUseLanguage, clientVersion, reloginState), (), ())
 };
 
 class UserLogin2Client : public CodeMessageBase {
@@ -57,7 +56,7 @@ class UserLogin2Client : public CodeMessageBase {
 };
 
 struct UserLogout2Server {
-  BOOST_DESCRIBE_STRUCT(UserLogout2Server, (), ())
+  BOOST_DESCRIBE_CLASS(UserLogout2Server, (), (), (), ())
 };
 
 class UserLogout2Client : public MessageClassInterface {
@@ -72,7 +71,7 @@ struct UserRegister2Server {
   std::string typeKey;
   std::string pw;
   std::string platform;
-  BOOST_DESCRIBE_STRUCT(UserRegister2Server, (), (loginType, typeKey, pw, platform))
+  BOOST_DESCRIBE_CLASS(UserRegister2Server, (), (loginType, typeKey, pw, platform), (), ())
 };
 
 class UserRegister2Client : public CodeMessageBase {

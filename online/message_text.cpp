@@ -1,17 +1,15 @@
 #include "online/message_text.h"
 
-#include <boost/json/value.hpp>
-
 #include "core/json/json_reflect.h"
 #include "engine/base/log.h"
 #include "online/log_mask.h"
 
-namespace online::message_text {
+namespace online {
 
-std::optional<std::string> ToJson(const void* data, const engine::TypeInfo& type) {
+std::optional<std::string> MessageText::ToJson(const void* object, const engine::TypeInfo& type) {
   std::string out;
   try {
-    core::json_reflect::Write(out, data, type, core::json_reflect::MessageStyle());
+    core::json_reflect::Write(out, object, type, core::json_reflect::MessageStyle());
   } catch (const std::exception& e) {
     engine::Debug::LogError(engine::ExceptionText(e));
     return std::nullopt;
@@ -19,15 +17,14 @@ std::optional<std::string> ToJson(const void* data, const engine::TypeInfo& type
   return out;
 }
 
-bool ReadInto(void* object, const engine::TypeInfo& type, std::string_view json) {
+bool MessageText::ReadInto(void* object, const engine::TypeInfo& type, std::string_view text) {
   try {
-    boost::json::value tree = core::json_reflect::Parse(json);
-    core::json_reflect::Read(tree, object, type, core::json_reflect::MessageStyle());
+    core::json_reflect::Read(core::json_reflect::Parse(text), object, type, core::json_reflect::MessageStyle());
     return true;
   } catch (const std::exception& e) {
-    engine::Debug::LogError(engine::ExceptionText(e) + "\njson:" + MaskSecrets(json));
+    engine::Debug::LogError(engine::ExceptionText(e) + "\njson:" + MaskSecrets(text));
     return false;
   }
 }
 
-}  // namespace online::message_text
+}  // namespace online

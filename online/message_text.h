@@ -1,8 +1,6 @@
 #pragma once
-// The object <-> JSON mapper of typed game-server messages: JsonUtils's form (public fields, then
-// read-write properties, compact, non-ASCII as \uXXXX) except that enumerations travel as the names of
-// their values, as the server speaks them (a name or a number is read back). Failures are logged with
-// the message's secrets masked and give an absent or false result; nothing throws.
+// The JSON text of a message object: JsonUtils's form (public fields, then read-write properties), with
+// enumerations as the names of their members, as the game server writes and reads them.
 
 #include <optional>
 #include <string>
@@ -10,22 +8,22 @@
 
 #include "engine/reflect/type_info.h"
 
-namespace online::message_text {
+namespace online {
 
-std::optional<std::string> ToJson(const void* data, const engine::TypeInfo& type);
-template <class T>
-std::optional<std::string> ToJson(const T& data) {
-  return ToJson(static_cast<const void*>(&data), engine::TypeOf<T>());
-}
+class MessageText {
+ public:
+  // None (logged) when the object has no JSON form.
+  static std::optional<std::string> ToJson(const void* object, const engine::TypeInfo& type);
+  template <class T>
+  static std::optional<std::string> ToJson(const T& object) {
+    return ToJson(&object, engine::TypeOf<T>());
+  }
+  // Fills the object from the text; false (logged, secrets masked) when the text does not map onto it.
+  static bool ReadInto(void* object, const engine::TypeInfo& type, std::string_view text);
+  template <class T>
+  static bool ReadInto(T& object, std::string_view text) {
+    return ReadInto(&object, engine::TypeOf<T>(), text);
+  }
+};
 
-// Fills `object` (left as it was on failure) from the text.
-bool ReadInto(void* object, const engine::TypeInfo& type, std::string_view json);
-template <class T>
-bool TryFromJson(T& result, std::string_view json) {
-  T read{};
-  if (!ReadInto(&read, engine::TypeOf<T>(), json)) return false;
-  result = std::move(read);
-  return true;
-}
-
-}  // namespace online::message_text
+}  // namespace online

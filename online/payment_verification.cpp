@@ -13,7 +13,7 @@ void NetworkVerificationImplement::Init() {
         const auto* buy = dynamic_cast<const StoreBuyGoods2Client*>(&reply);
         StoreBuyGoods2Server sent;
         return buy != nullptr && request.mt == "StoreBuyGoods2Server" &&
-               message_text::TryFromJson(sent, request.content) && sent.receipt == buy->receipt;
+               MessageText::ReadInto(sent, request.content) && sent.receipt == buy->receipt;
       });
   ResendMessageManager::ReceiveMsgRequestCallBack.Add<&NetworkVerificationImplement::OnReceiveMsgCallBack>();
 }
@@ -56,7 +56,7 @@ void NetworkVerificationImplement::OnReceiveMsgCallBack(const std::shared_ptr<Me
   } else {
     // Queued before a restart: the stored request names its store.
     StoreBuyGoods2Server sent;
-    if (message_text::TryFromJson(sent, request.content)) store = sent.storeName;
+    if (MessageText::ReadInto(sent, request.content)) store = sent.storeName;
   }
   engine::Debug::LogWarning("NetworkVerificationImplement   StoreBuyGoods2Client=========" + buy->id +
                             " storeName:" + sdk::EnumName(store));

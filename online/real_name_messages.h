@@ -16,7 +16,7 @@ struct RequestRealNameState2Server {
   bool isAdult = true;
   // Builds the request and sends it.
   static void RequestRealName(sdk::RealNameStatus status, bool isAdult);
-  BOOST_DESCRIBE_STRUCT(RequestRealNameState2Server, (), (realNameStatus, isAdult))
+  BOOST_DESCRIBE_CLASS(RequestRealNameState2Server, (), (realNameStatus, isAdult), (), ())
 };
 
 // Carries its own code (not a CodeMessageBase); `code` and `allPlayTime` are not read.

@@ -3,10 +3,17 @@
 #include "core/input/input_manager.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/load_hooks.h"
+#include "sdk/sdk_adapter_table.h"
 #include "sdk/sdk_manager.h"
 #include "online/json_network_service.h"
+#include "online/account_merge_controller.h"
+#include "online/announcement_controller.h"
+#include "online/client_report_class.h"
 #include "online/general_game_shop_controller.h"
 #include "online/kcp_service.h"
+#include "online/remeed_code_controller.h"
+#include "online/report_controller.h"
+#include "online/sms_controller.h"
 #include "online/login_game_controller.h"
 #include "online/login_messages.h"
 #include "online/real_name_manager.h"
@@ -37,6 +44,12 @@ void RegisterOnlineMessages() {
   MessageRegistry::Register<UserLogout2Client>();
   MessageRegistry::Register<UserRegister2Client>();
   MessageRegistry::Register<RequestRealNameState2Client>();
+  MessageRegistry::Register<RequsetAreadyBindPlatform2Client>();
+  MessageRegistry::Register<AccountMergeInfo2Client>();
+  MessageRegistry::Register<ConfirmMergeExistAccount2Client>();
+  MessageRegistry::Register<AnnouncementContent2Client>();
+  MessageRegistry::Register<RemeedCodeUse2Client>();
+  MessageRegistry::Register<ReplySendSMS2Client>();
   MessageRegistry::Register<PrePay2Client>();
   MessageRegistry::Register<StoreBuyGoods2Client>();
   MessageRegistry::Register<GeneralShopTableData2Client>();
@@ -49,10 +62,15 @@ void RegisterOnlineServices() {
   RegisterOnlineTypes();
   // The SDK facade's Init starts the real-name manager (its last step).
   sdk::SDKManager::Slots().real_name_manager_start = [] { RealNameManager::GetInstance().Init(); };
-  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "LoginGameController.Init", &LoginGameController::Init);
-  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "StorePayController.EventAdd",
-                           &StorePayController::EventAdd);
-  engine::RegisterLoadHook(engine::LoadStage::AfterFirstScene, "GeneralGameShopController.Init",
+  sdk::SdkAdapterTable::Add<ClientReportClass>();
+  using engine::LoadStage;
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "LoginGameController.Init", &LoginGameController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "AccountMergeController.Init", &AccountMergeController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "AnnouncementController.Init", &AnnouncementController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "RemeedCodeController.Init", &RemeedCodeController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "StaticReportController.Init", &StaticReportController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "StorePayController.EventAdd", &StorePayController::EventAdd);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "GeneralGameShopController.Init",
                            &GeneralGameShopController::Init);
 }
 

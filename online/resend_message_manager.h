@@ -53,7 +53,7 @@ class ResendMessageManager {
 
   template <class T>
   static void AddResendMessage(const T& data, const std::string& removeMT, bool noSend) {
-    Add(std::string(engine::TypeOf<T>().name), message_text::ToJson(data).value_or(""), removeMT, noSend);
+    Add(std::string(engine::TypeOf<T>().name), MessageText::ToJson(data).value_or(""), removeMT, noSend);
   }
   template <class T>
   static std::optional<std::vector<T>> GetData(const std::string& key);

@@ -92,6 +92,7 @@ AndroidScenario AndroidScenario::FromJson(std::string_view text) {
     s.clipboard = std::string(v->get_string());
   }
   if (auto* v = o.if_contains("sdk_interface")) s.sdk = SdkScenario::FromJson(*v);
+  if (auto* v = o.if_contains("game_center")) s.game_center = LocalPlayerScenario::FromJson(*v);
   return s;
 }
 
@@ -110,11 +111,13 @@ AndroidScenario AndroidScenario::LoadFile(const std::string& path) {
 AndroidStandIn::AndroidStandIn(AndroidScenario scenario) : state_(std::make_shared<State>()) {
   state_->clipboard = scenario.clipboard;
   sdk_ = std::make_unique<SdkInterfaceStandIn>(scenario.sdk, scenario.failing_methods);
+  LocalPlayer::SetScenario(scenario.game_center);
   state_->scenario = std::move(scenario);
   Install();
 }
 
 AndroidStandIn::~AndroidStandIn() {
+  LocalPlayer::Reset();
   JavaRuntime::Unregister(kPlayerClass);
   JavaRuntime::Unregister(kClipboardToolClass);
   JavaRuntime::Unregister(kJavaSystemClass);

@@ -16,7 +16,8 @@
 //     "failing_methods": [ "showVideoAD" ],                         activity and SDK-layer methods that throw
 //     "no_activity": false,                                         currentActivity reads null
 //     "clipboard": "",                                              the clipboard's text at start
-//     "sdk_interface": { ... } }                                    what the SDK layer answers (see its header)
+//     "sdk_interface": { ... },                                     what the SDK layer answers (see its header)
+//     "game_center": { ... } }                                      the local player (platform/local_player.h)
 
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/java_runtime.h"
+#include "platform/local_player.h"
 #include "platform/sdk_interface_stand_in.h"
 
 namespace platform {
@@ -46,6 +48,7 @@ struct AndroidScenario {
   bool no_activity = false;
   std::string clipboard;
   SdkScenario sdk;
+  LocalPlayerScenario game_center;
 
   // Throws engine::Exception with the file and the reason when the file cannot be read or is malformed.
   static AndroidScenario FromJson(std::string_view json);

@@ -21,6 +21,8 @@ struct DeviceFacts {
   std::string graphics_device_name = "Headless";
   std::string graphics_device_version = "None";
   int graphics_memory_mb = 0;
+  int graphics_shader_level = 0;             // no renderer is probed: a headless build reports none
+  std::string graphics_device_type = "Null";  // the graphics API's name ("Null" when there is none)
   std::string device_type = "Desktop";  // Handheld, Console, Desktop or Unknown
   std::string network = "ReachableViaLocalAreaNetwork";
   std::string screen_orientation = "Portrait";

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/base/log.h"
+#include "sdk/login_adapters.h"
 #include "sdk/channel_pay_adapters.h"
 
 namespace sdk {
@@ -27,6 +28,12 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {
   Put<NullLogSDKClass>(table);
   Put<NullOtherSDKClass>(table);
   Put<NullRealNameInterface>(table);
+  // login adapters
+  Put<AccountLoginSDKClass>(table);
+  Put<TouristLoginSDKClass>(table);
+  Put<WXLoginSDKClass>(table);
+  Put<GameCenterLoginSDKClass>(table);
+  Put<GoogleLogin>(table);
   // The channel pay adapters.
   Put<WXPayClass>(table);
   Put<vivoPayClass>(table);

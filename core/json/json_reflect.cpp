@@ -278,6 +278,15 @@ const Style& JsonUtilsStyle() {
   return style;
 }
 
+const Style& MessageStyle() {
+  static const Style style = [] {
+    Style s = JsonUtilsStyle();
+    s.enums = EnumForm::Name;
+    return s;
+  }();
+  return style;
+}
+
 const Style& EngineStyle() {
   static const Style style{.properties = false,
                            .derived_fields_first = false,
@@ -299,15 +308,6 @@ const Style& PackageStyle() {
                            .marker_stops_reading = false,
                            .null_members = true,
                            .dictionaries = true};
-  return style;
-}
-
-const Style& MessageStyle() {
-  static const Style style = [] {
-    Style s = JsonUtilsStyle();
-    s.enums = EnumForm::Name;
-    return s;
-  }();
   return style;
 }
 

@@ -23,7 +23,7 @@ namespace core::json_reflect {
 enum class EnumForm {
   ValueObject,  // {"value__": 3}, read back only from that form
   Number,       // 3; read from a number or a member name
-  Name,         // "Three" (the number for a value that names no member); read from a name or a number
+  Name,         // "Member" (a number naming no member: the number); read from a member name or a number
 };
 
 struct Style {
@@ -40,7 +40,7 @@ struct Style {
 const Style& JsonUtilsStyle();
 const Style& EngineStyle();
 const Style& PackageStyle();
-// JsonUtils's choices with enumerations as member names: the body of a game-server message.
+// JsonUtils with enumerations by member name: the bodies of game-server messages.
 const Style& MessageStyle();
 
 // The marker attributes: JsonUtils leaves out members marked "NotJsonSerialized"; the engine mapper

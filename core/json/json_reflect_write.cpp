@@ -99,7 +99,8 @@ struct Writer {
           Integer(object, type);
           out += '}';
         } else if (style.enums == EnumForm::Name) {
-          if (const engine::EnumMember* m = type.FindEnumMember(type.ReadInteger(object)))
+          const engine::EnumMember* m = type.FindEnumMember(type.ReadInteger(object));
+          if (m != nullptr)
             json_text::AppendString(out, m->name, style.escape);
           else
             Integer(object, type);
