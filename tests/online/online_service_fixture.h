@@ -35,7 +35,8 @@ class OnlineServiceFixture : public OnlineFixture {
     online::JsonMessageProcessingController::Init();
     online::NetworkManager::SetServer("127.0.0.1", server.TcpPort());
     online::NetworkManager::Connect();
-    return FramesUntil([] { return online::NetworkManager::IsConnect(); });
+    // Pushes reach only connections the server has accepted.
+    return FramesUntil([&] { return online::NetworkManager::IsConnect() && server.ConnectionCount() > 0; });
   }
   // The requests of that type the server has seen.
   std::vector<fakeserver::Request> RequestsOf(const std::string& mt) const {
