@@ -55,7 +55,7 @@ std::optional<std::vector<std::string>> PayServer::Answer(const fakeserver::Requ
     reply["storeName"] = prepay_.storeName ? boost::json::value(*prepay_.storeName)
                                            : (in.contains("storeName") ? in.at("storeName") : boost::json::value("None"));
     reply["goodsID"] = in.contains("goodsID") ? in.at("goodsID") : boost::json::value("");
-    reply["prepay_id"] = "prepay-" + order;
+    reply["prepay_id"] = "pp-" + std::to_string(orders_.size());
     reply["mch_orderID"] = prepay_.code == 0 ? order : "";
     for (int i = 0; i < prepay_.replies; ++i) out.push_back(Message("PrePay2Client", reply));
     return out;
