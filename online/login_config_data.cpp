@@ -3,13 +3,6 @@
 #include "core/data/data_manager.h"
 #include "engine/base/log.h"
 
-namespace core {
-template <>
-struct EnumNames<sdk::LoginPlatform> {
-  static std::optional<sdk::LoginPlatform> FromName(std::string_view s) { return sdk::ParseEnumName<sdk::LoginPlatform>(s); }
-};
-}  // namespace core
-
 namespace online {
 
 void LoginConfigDataGenerate::LoadData(const std::string& key) {

@@ -33,3 +33,11 @@ class LoginConfigDataGenerate : public core::DataGenerateBase {
 using LoginConfigData = LoginConfigDataGenerate;
 
 }  // namespace online
+
+namespace core {
+// Table cells name login platforms by member name.
+template <>
+struct EnumNames<sdk::LoginPlatform> {
+  static std::optional<sdk::LoginPlatform> FromName(std::string_view s) { return sdk::ParseEnumName<sdk::LoginPlatform>(s); }
+};
+}  // namespace core

@@ -112,8 +112,9 @@ TEST_F(LoginFlowTest, AnUnansweredLoginDisconnectsOnceAfterThreeSecondsAndTheRec
   login.answer = false;
   StartServer();
   LoginGameController::Login(sdk::LoginPlatform::AccountLogin, "a", "b", "");
-  ASSERT_TRUE(WaitCount("UserLogin2Server", 1));
+  ASSERT_TRUE(WaitServer("UserLogin2Server", 1));
   EXPECT_TRUE(LoginGameController::IsClickLogin());
+  EXPECT_EQ(LoginGameController::ReSendTimer(), 3.0f);
   // 2.9 s of game time: still waiting.
   Frames(29, 0.1f);
   EXPECT_TRUE(online::NetworkManager::IsConnect());
@@ -153,6 +154,18 @@ TEST_F(LoginFlowTest, AfterABreakTheReconnectLogsInAgainWithReloginState) {
   EXPECT_TRUE(ResendMessageManager::startResend);
   EXPECT_EQ(servicestest::CountNoted("LogLogin"), 1);  // a relogin reports nothing to analytics
   EXPECT_TRUE(log.Contains("SendLoginMsg -->True"));
+}
+
+TEST_F(LoginFlowTest, AReloginReplyThatOmitsItsStateIsTakenForAFirstLogin) {
+  login.echoRelogin = false;
+  StartServer();
+  LoginAccount();
+  int raised = 0;
+  LoginGameController::OnUserLogin.Add([&](const online::UserLogin2Client&) { ++raised; });
+  server->CloseConnections();
+  ASSERT_TRUE(FramesUntil([&] { return raised == 1; }, 10s));
+  EXPECT_TRUE(LoginGameController::IsLogin());
+  EXPECT_EQ(servicestest::CountNoted("LogLogin"), 2);  // the server decides what a reply is
 }
 
 TEST_F(LoginFlowTest, ARefusedReloginLeavesThePlayerLoggedOut) {

@@ -186,6 +186,23 @@ class ServicesFixture : public testing_support::OnlineFixture {
     return n;
   }
   std::size_t Count(std::string_view mt) const { return fakeserver::RequestsOf(*server, mt).size(); }
+  // Steps frames of 1 ms of game time until `condition` holds: the client's threads answer on the real clock,
+  // and under a loaded machine a reply must not look late to the 3 s login timer.
+  bool FramesUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      Frames(1, 0.001f);
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+
+  // Waits for the server to have seen the requests without stepping a frame (the client's clocks stand).
+  bool WaitServer(std::string_view mt, std::size_t n) {
+    return server->WaitFor([&] { return Count(mt) >= n; }, std::chrono::seconds(5));
+  }
   bool WaitCount(std::string_view mt, std::size_t n) {
     return FramesUntil([&] { return Count(mt) >= n; });
   }

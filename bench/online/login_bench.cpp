@@ -1,0 +1,143 @@
+// A relogin round trip: the stored UserLogin2Server sent through the typed send, the codec and the TCP
+// transport to the fake game server on loopback, its UserLogin2Client reply decoded, rebuilt and handled
+// by the login controller on the stepped main thread. Beside it, the same request and reply bytes
+// exchanged by a bare blocking TCP client with a bare server thread. Goal: median within 3x of the bare
+// exchange; "p50_us" and "p99_us" are reported per benchmark.
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/app/application_manager.h"
+#include "engine/base/log.h"
+#include "fake_game_server.h"
+#include "fake_login_catalogue.h"
+#include "online/json_network_service.h"
+#include "online/login_game_controller.h"
+#include "online/network_manager.h"
+#include "online/register_online.h"
+#include "online/socket_service.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Report(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+void BM_ReloginRoundTrip(benchmark::State& state) {
+  engine::Debug::SetConsoleEcho(false);
+  online::RegisterOnlineServices();
+  fakeserver::FakeGameServer server;
+  fakeserver::LoginScript script;
+  server.SetHandler([script](const fakeserver::Request& r) {
+    return fakeserver::AnswerLogin(r, script).value_or(fakeserver::Replies{});
+  });
+  online::NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Tcp);
+  online::NetworkManager::SetServer("127.0.0.1", server.TcpPort());
+  online::JsonMessageProcessingController::Init();
+  online::LoginGameController::Init();
+  online::NetworkManager::Connect();
+  auto step = [] { core::ApplicationManager::s_OnApplicationUpdate.Raise(); };
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!online::NetworkManager::IsConnect() && Clock::now() < deadline) step();
+  if (!online::NetworkManager::IsConnect()) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  int replies = 0;
+  online::LoginGameController::OnUserLogin.Add([&](const online::UserLogin2Client&) { ++replies; });
+  // A relogin message: its reply is handed on without the first login's analytics.
+  auto message = online::UserLogin2Server::GetLoginMessage(sdk::LoginPlatform::Tourist, "device", "token");
+  message.reloginState = true;
+  online::JsonMessageProcessingController::SendMessage(message);
+  while (replies == 0 && Clock::now() < deadline + std::chrono::seconds(5)) step();
+
+  std::vector<double> us;
+  for (auto _ : state) {
+    const int before = replies;
+    const auto t0 = Clock::now();
+    online::JsonMessageProcessingController::SendMessage(message);
+    while (replies == before) step();
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Report(state, us);
+  online::NetworkManager::ResetForTests();
+  online::LoginGameController::ResetForTests();
+  online::JsonMessageProcessingController::ResetForTests();
+}
+BENCHMARK(BM_ReloginRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The same bytes, request and reply, over a bare loopback TCP pair.
+void BM_BareRequestReply(benchmark::State& state) {
+  const std::string request =
+      R"({"Content":"{\"loginType\":\"Tourist\",\"typeKey\":\"device\",\"pw\":\"token\",\"platform\":\"LinuxPlayer\",)"
+      R"(\"deviceUniqueIdentifier\":\"3d1219c7c4c5404aaa1f6d2a48adfda4\",\"deviceSystemLanguage\":\"English\",)"
+      R"(\"clientUseLanguage\":\"Unknown\",\"clientVersion\":\"1.0.0.0.0\",\"reloginState\":true}","MT":"UserLogin2Server"}&)";
+  fakeserver::LoginScript script;
+  fakeserver::Request r;
+  r.mt = "UserLogin2Server";
+  r.object["Content"] = R"({"loginType":"Tourist","typeKey":"device","reloginState":true})";
+  const std::string reply = fakeserver::AnswerLogin(r, script)->front() + "&";
+
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::jthread peer([&](std::stop_token) {
+    int fd = accept(listener, nullptr, nullptr);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    char buf[4096];
+    std::size_t pending = 0;
+    while (true) {
+      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i)
+        if (buf[i] == '&') ++pending;
+      for (; pending > 0; --pending) send(fd, reply.data(), reply.size(), 0);
+    }
+    close(fd);
+  });
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  std::vector<double> us;
+  char buf[4096];
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    send(fd, request.data(), request.size(), 0);
+    std::size_t got = 0;
+    while (got < reply.size()) {
+      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Report(state, us);
+  close(fd);
+  peer.join();
+  close(listener);
+}
+BENCHMARK(BM_BareRequestReply)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
