@@ -167,7 +167,9 @@ class ServicesFixture : public testing_support::OnlineFixture {
     online::JsonMessageProcessingController::Init();
     engine::RunLoadHooks(engine::LoadStage::AfterFirstScene);
     online::NetworkManager::Connect();
-    ASSERT_TRUE(FramesUntil([] { return online::NetworkManager::IsConnect(); }));
+    // Connected once the state event has been handled, not only when the transport says so: the event
+    // raises EndReconnect, which would re-send a login started in between.
+    ASSERT_TRUE(FramesUntil([this] { return log.Contains("OnNetworkConenctStatus :Connected"); }));
   }
   // Sets the server's answers from the scripts below (call again after changing them).
   void Script() {
