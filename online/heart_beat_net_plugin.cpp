@@ -26,21 +26,8 @@ void HeartBeatNetPlugin::InitManual(std::span<const engine::Value> paramArray) {
 void HeartBeatNetPlugin::Init(std::span<const engine::Value> paramArray) {
   StopThreads();
   InitManual(paramArray);
-  reciveHBThread = std::jthread([this](std::stop_token stop) { Run(stop, false); });
-  sendHBThread = std::jthread([this](std::stop_token stop) { Run(stop, true); });
-}
-
-void HeartBeatNetPlugin::StopThreads() {
-  for (std::jthread* t : {&reciveHBThread, &sendHBThread}) {
-    if (!t->joinable()) continue;
-    t->request_stop();
-    {
-      std::lock_guard guard(m_sleepLock);
-    }
-    m_sleep.notify_all();
-    t->join();
-    *t = std::jthread();
-  }
+  m_threads.Start(std::chrono::milliseconds(ReciveThreadSleepTime), [this] { ReceiveTick(); },
+                  std::chrono::milliseconds(SendThreadSleepTime), [this] { SendTick(); });
 }
 
 void HeartBeatNetPlugin::SetHeatBeatSendSpaceTime(float value) {
@@ -94,23 +81,6 @@ void HeartBeatNetPlugin::ReceiveTick() {
     }
   } else {
     ResetReceviceTimer();
-  }
-}
-
-void HeartBeatNetPlugin::Run(std::stop_token stop, bool send) {
-  const auto tick = std::chrono::milliseconds(send ? SendThreadSleepTime : ReciveThreadSleepTime);
-  while (!stop.stop_requested()) {
-    try {
-      if (send) {
-        SendTick();
-      } else {
-        ReceiveTick();
-      }
-    } catch (const std::exception& e) {
-      engine::Debug::LogException(e);
-    }
-    std::unique_lock lock(m_sleepLock);
-    m_sleep.wait_for(lock, stop, tick, [] { return false; });
   }
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "online/net_plugin_base.h"
+#include "online/tick_threads.h"
 
 namespace online {
 
@@ -51,21 +52,17 @@ class HeartBeatNetPlugin : public NetPluginBase {
   void ReceiveTick();
   float SendCountdown() const { return m_sendHeatBeatTimer; }
   float ReceiveCountdown() const { return m_receviceHeatBeatTimer; }
-  bool Running() const { return sendHBThread.joinable(); }
+  bool Running() const { return m_threads.Running(); }
 
  private:
-  void Run(std::stop_token stop, bool send);
-  void StopThreads();
+  void StopThreads() { m_threads.Stop(); }
 
   std::atomic<float> m_heatBeatSendSpaceTime{3000};
   std::atomic<float> m_sendHeatBeatTimer{3000};
   std::atomic<float> m_receviceHeatBeatTimer{7000};
   std::mutex m_heartBeatLock;  // guards s_messageListHeartBeat
   std::deque<NetWorkMessage> s_messageListHeartBeat;
-  std::mutex m_sleepLock;  // for the tick waits
-  std::condition_variable_any m_sleep;
-  std::jthread reciveHBThread;
-  std::jthread sendHBThread;
+  TickThreads m_threads;  // last: joined before the countdowns and the queue go
 };
 
 }  // namespace online

@@ -1,10 +1,9 @@
 #pragma once
-// One round trip to a host, measured the best way the system allows: an ICMP echo over an unprivileged
-// ICMP socket where net.ipv4.ping_group_range admits the process, else over a raw socket (with the
-// capability), else the time a TCP connection to `tcpPort` takes to be answered (accepted or refused: both
-// are the host's reply). The figure says which way it was measured.
+// One round trip to a host, waited for: the platform's host ping (an ICMP echo over an unprivileged ICMP
+// socket, else a raw socket, else a TCP connect time to `tcpPort`), for the plug-in client's ping thread.
+// The figure says which way it was measured.
 //
-// The call blocks its thread for at most `timeout` and returns at once when `stop` is requested; run it off
+// The call blocks its thread for at most `timeout` and returns soon after `stop` is requested; run it off
 // the main thread. Loopback and address literals only: names are resolved by the caller.
 
 #include <boost/describe/enum.hpp>

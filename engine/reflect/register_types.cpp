@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/ui/ui_aspect_ratio_fitter.h"
 #include "engine/ui/ui_canvas.h"
@@ -28,6 +29,8 @@ void RegisterEngineTypes() {
   registry.Register<LineRenderer>();
   registry.Register<TrailRenderer>();
   registry.Register<Renderer>();
+  registry.Register<SpriteRenderer>();
+  registry.Register<TextMesh>();
   // meshes
   registry.Register<MeshFilter>();
   registry.Register<MeshRenderer>();
@@ -41,6 +44,7 @@ void RegisterEngineTypes() {
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
+  registry.Register<GraphicRaycaster>();
   registry.Register<Graphic>();
   registry.Register<Image>();
   registry.Register<RawImage>();

@@ -1,6 +1,8 @@
 #pragma once
 // UiRenderer: draws the world's canvases over whatever is already in the framebuffer: images with their
-// sprites, raw images with their textures, and texts with the desktop's font, in the draw list's order.
+// sprites, raw images with their textures, and texts with the desktop's font, in the draw list's order. The 3D
+// texts of the world come first, below every canvas: each at the point the main camera sees its object at,
+// its letters as high as a line of it looks from there.
 
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "engine/sdl/render_targets.h"
 #include "engine/sdl/texture_cache.h"
 #include "engine/sdl/ui_draw_list.h"
+#include "engine/ui/ui_graphic.h"
 
 namespace engine {
 class World;
@@ -33,6 +36,7 @@ class UiRenderer {
 
  private:
   void DrawText(const UiDrawItem& item, const Text& text, float raster_scale);
+  void DrawWorldTexts(const World& world, const Rect& screen, float raster_scale);
   // The atlas of a text's font: the face of its font asset once opened, else the default (null without one).
   GlyphAtlas* AtlasFor(const Text& text);
 
@@ -45,6 +49,7 @@ class UiRenderer {
   std::map<std::string, std::string, std::less<>> font_files_;  // the file of a font asset, by its file list
   QuadBatch batch_;
   std::vector<UiDrawItem> items_;
+  Text world_text_;  // the look of the 3D text being drawn
 };
 
 }  // namespace engine::sdl
