@@ -6,8 +6,9 @@ namespace online {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kSecretMembers = {
-    "pw", "password", "token", "accessToken", "refreshToken", "receipt", "securityKey", "securityData", "sign"};
+constexpr std::array<std::string_view, 10> kSecretMembers = {
+    "pw",        "password",    "token",       "accessToken",  "refreshToken",
+    "receipt",   "mch_orderID", "securityKey", "securityData", "sign"};  // mch_orderID: a pending receipt
 
 // The number of backslashes right before position `at`.
 std::size_t BackslashesBefore(std::string_view text, std::size_t at) {

@@ -9,6 +9,7 @@
 #include "online/account_merge_controller.h"
 #include "online/announcement_controller.h"
 #include "online/client_report_class.h"
+#include "online/general_game_shop_controller.h"
 #include "online/kcp_service.h"
 #include "online/remeed_code_controller.h"
 #include "online/report_controller.h"
@@ -18,6 +19,8 @@
 #include "online/real_name_manager.h"
 #include "online/real_name_messages.h"
 #include "online/network_events.h"
+#include "online/pay_messages.h"
+#include "online/store_pay_controller.h"
 #include "online/ping_gui.h"
 #include "online/test_ip.h"
 #include "online/protocol_network_service.h"
@@ -54,6 +57,12 @@ void RegisterOnlineMessages() {
   MessageRegistry::Register<AnnouncementContent2Client>();
   MessageRegistry::Register<RemeedCodeUse2Client>();
   MessageRegistry::Register<ReplySendSMS2Client>();
+  MessageRegistry::Register<PrePay2Client>();
+  MessageRegistry::Register<StoreBuyGoods2Client>();
+  MessageRegistry::Register<GeneralShopTableData2Client>();
+  MessageRegistry::Register<GeneralShopTableDataComplete2Client>();
+  MessageRegistry::Register<UpdateGeneralShopInfo2Client>();
+  MessageRegistry::Register<GeneralShopBuyGoods2Client>();
 }
 
 void RegisterOnlineServices() {
@@ -67,6 +76,9 @@ void RegisterOnlineServices() {
   engine::RegisterLoadHook(LoadStage::AfterFirstScene, "AnnouncementController.Init", &AnnouncementController::Init);
   engine::RegisterLoadHook(LoadStage::AfterFirstScene, "RemeedCodeController.Init", &RemeedCodeController::Init);
   engine::RegisterLoadHook(LoadStage::AfterFirstScene, "StaticReportController.Init", &StaticReportController::Init);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "StorePayController.EventAdd", &StorePayController::EventAdd);
+  engine::RegisterLoadHook(LoadStage::AfterFirstScene, "GeneralGameShopController.Init",
+                           &GeneralGameShopController::Init);
 }
 
 }  // namespace online

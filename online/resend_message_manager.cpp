@@ -29,6 +29,15 @@ void ResendMessageManager::ResetForTests() {
   startResend = false;
   resendTime = 2;
   ReceiveMsgCallBack.Clear();
+  ReceiveMsgRequestCallBack.Clear();
+  matchers.clear();
+}
+
+void ResendMessageManager::SetReplyMatcher(const std::string& removeMT, ReplyMatcher matcher) {
+  if (matcher)
+    matchers.insert_or_assign(removeMT, std::move(matcher));
+  else if (auto it = matchers.find(removeMT); it != matchers.end())
+    matchers.erase(it);
 }
 
 void ResendMessageManager::Add(std::string mt, std::string content, const std::string& removeMT, bool noSend) {
@@ -77,20 +86,36 @@ void ResendMessageManager::Update() {
 
 void ResendMessageManager::MessageReceiveCallBack(InputNetworkMessageEvent& inputEvent) {
   if (msgs.empty()) return;
-  auto it = std::find_if(msgs.begin(), msgs.end(),
-                         [&](const ResendMessage& m) { return m.removeMT == inputEvent.m_MessgaeType; });
-  if (it == msgs.end()) return;
+  auto waiting = [&](const ResendMessage& m) { return m.removeMT == inputEvent.m_MessgaeType; };
+  if (std::none_of(msgs.begin(), msgs.end(), waiting)) return;
+  std::shared_ptr<MessageClassInterface> reply;
+  auto it = msgs.end();
+  if (auto matcher = matchers.find(inputEvent.m_MessgaeType); matcher != matchers.end()) {
+    if (MessageRegistry::Find(inputEvent.m_MessgaeType) != nullptr) reply = JsonMessageProcessingController::Rebuild(inputEvent);
+    if (reply)
+      it = std::find_if(msgs.begin(), msgs.end(),
+                        [&](const ResendMessage& m) { return waiting(m) && matcher->second(m, *reply); });
+    if (it == msgs.end()) {
+      engine::Debug::LogWarning("重发无匹配：" + inputEvent.m_MessgaeType);
+      return;
+    }
+  } else {
+    it = std::find_if(msgs.begin(), msgs.end(), waiting);
+  }
   engine::Debug::Log("移除重发：" + it->removeMT);
+  const ResendMessage removed = *it;
   msgs.erase(it);
   SaveRecord();
-  if (ReceiveMsgCallBack.Empty()) return;
-  std::shared_ptr<MessageClassInterface> reply;
-  if (MessageRegistry::Find(inputEvent.m_MessgaeType) == nullptr) {
-    engine::Debug::LogError("No MessgaeType :" + inputEvent.m_MessgaeType);
-  } else {
-    reply = JsonMessageProcessingController::Rebuild(inputEvent);
+  if (ReceiveMsgCallBack.Empty() && ReceiveMsgRequestCallBack.Empty()) return;
+  if (!reply) {
+    if (MessageRegistry::Find(inputEvent.m_MessgaeType) == nullptr) {
+      engine::Debug::LogError("No MessgaeType :" + inputEvent.m_MessgaeType);
+    } else {
+      reply = JsonMessageProcessingController::Rebuild(inputEvent);
+    }
   }
   ReceiveMsgCallBack.Raise(reply);
+  ReceiveMsgRequestCallBack.Raise(reply, removed);
 }
 
 }  // namespace online

@@ -10,6 +10,8 @@
 
 #include <boost/describe/class.hpp>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +30,7 @@ class ResendMessageManager {
   struct ResendMessage {
     std::string removeMT;  // the message type whose arrival confirms this request
     std::string mt;        // the request's type
-    std::string content;   // the request as JsonUtils text
+    std::string content;   // the request as its message text (online/message_text.h)
     bool noSend = false;   // kept but not re-sent
     BOOST_DESCRIBE_CLASS(ResendMessage, (), (removeMT, mt, content, noSend), (), ())
   };
@@ -37,6 +39,15 @@ class ResendMessageManager {
   static inline float resendTime = 2;
   static inline bool startResend = false;
   static inline engine::Multicast<const std::shared_ptr<MessageClassInterface>&> ReceiveMsgCallBack;
+  // As ReceiveMsgCallBack, with the request the reply removed (its stored form).
+  static inline engine::Multicast<const std::shared_ptr<MessageClassInterface>&, const ResendMessage&>
+      ReceiveMsgRequestCallBack;
+
+  // Which stored request a reply of `removeMT` confirms (say, by a receipt both carry). Without one, a
+  // reply confirms the first request waiting for its type; with one, only a request it matches, and a
+  // reply that matches none is logged and confirms nothing.
+  using ReplyMatcher = std::function<bool(const ResendMessage& request, const MessageClassInterface& reply)>;
+  static void SetReplyMatcher(const std::string& removeMT, ReplyMatcher matcher);
 
   static void Init();
 
@@ -64,6 +75,7 @@ class ResendMessageManager {
   static inline float tempResendTime = 0;
   static inline std::vector<ResendMessage> msgs;
   static inline bool s_isInit = false;
+  static inline std::map<std::string, ReplyMatcher, std::less<>> matchers;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "sdk/login_adapters.h"
+#include "sdk/channel_pay_adapters.h"
 
 namespace sdk {
 
@@ -33,6 +34,16 @@ std::map<std::string, SdkAdapterTable::Factory, std::less<>> Defaults() {
   Put<WXLoginSDKClass>(table);
   Put<GameCenterLoginSDKClass>(table);
   Put<GoogleLogin>(table);
+  // The channel pay adapters.
+  Put<WXPayClass>(table);
+  Put<vivoPayClass>(table);
+  Put<IAppPayClass>(table);
+  Put<HuaWeiPayClass>(table);
+  Put<UCPayClass>(table);
+  Put<P4399PayClass>(table);
+  Put<OppoPayClass>(table);
+  Put<DefaultIAPImplement>(table);
+  Put<PayEngineIAPImplement>(table);
   return table;
 }
 

@@ -46,7 +46,8 @@ struct SchemeData {
                        (), ())
 };
 
-// What the online services fill: the bridged pay adapter and the real-name manager's start.
+// What the online services fill: the real-name manager's start; and, for tests, a stand-in for the
+// bridged pay adapter (by default sdk/channel_pay_adapters.h's PublicPayClass).
 struct SdkSlots {
   std::function<std::shared_ptr<PayInterface>()> public_pay_factory;  // makes a "PublicPayClass"
   std::function<void()> real_name_manager_start;                      // RealNameManager::GetInstance().Init()

@@ -3,6 +3,7 @@
 #include "core/data/config_manager.h"
 #include "core/json/json_tool.h"
 #include "engine/base/log.h"
+#include "sdk/channel_pay_adapters.h"
 #include "sdk/sdk_adapter_table.h"
 #include "sdk/sdk_manager.h"
 #include "sdk/sdk_manager_new.h"
@@ -148,14 +149,11 @@ void SDKManager::Init() {
       }
     }
     if (s_useNewSDKManager) {
-      if (Slots().public_pay_factory) {
-        std::shared_ptr<PayInterface> generic = Slots().public_pay_factory();
-        generic->Init();
-        s_payServiceList->push_back(std::move(generic));
-      } else {
-        engine::Debug::LogWarning(
-            "SDKManager Init: no PublicPayClass to append (the online services are not built in)");
-      }
+      // The generic adapter, for every store whose native layer wants a server pre-pay order.
+      std::shared_ptr<PayInterface> generic =
+          Slots().public_pay_factory ? Slots().public_pay_factory() : std::make_shared<PublicPayClass>();
+      generic->Init();
+      s_payServiceList->push_back(std::move(generic));
     }
     InitSDKList(*s_logServiceList, kLog);
     InitSDKList(*s_otherServiceList, kOther);

@@ -37,7 +37,8 @@ std::string SdkRequest::Write(bool masked) const {
     out += ':';
     if (!value) {
       out += "undefined";
-    } else if (masked && (key == D::Pay_ParameterName_Receipt || (login && key == D::Tag) ||
+    } else if (masked && (key == D::Pay_ParameterName_Receipt || key == D::Pay_ParameterName_OrderID ||
+                          (login && key == D::Tag) ||
                           (clipboard && key == D::Other_ParameterName_Content))) {
       out += "\"***\"";
     } else {

@@ -175,21 +175,28 @@ TEST_F(SdkRoutingTest, BridgedPayWithoutAdaptersGoesToThePublicPayOrTheNativeLay
   EXPECT_TRUE(log.Errors().empty());
 }
 
-TEST_F(SdkRoutingTest, BridgedPayWithAnEmptyPayListAsksThePrePayRule) {
+TEST_F(SdkRoutingTest, BridgedPayWithoutSchemeAdaptersGoesToThePublicPayClass) {
   platform::SdkScenario java;
   java.prepay = {"WX"};
-  StartAndroid(java);  // no PublicPayClass factory: the pay list stays empty
+  StartAndroid(java);  // no stand-in factory: the real PublicPayClass is appended
   WriteScheme(R"({"UseNewSDKManager":true})");
   SDKManager::Init();
+  ASSERT_EQ(SDKManager::s_payServiceList->size(), 1u);
+  EXPECT_EQ(SDKManager::s_payServiceList->front()->m_SDKName, "PublicPayClass");
   Java().ClearCalls();
   log.Clear();
+  ListenPay();
+  // The PublicPayClass is the first adapter, so it takes every store; without the game server's payment
+  // service linked it reports a failed payment at once instead of waiting for a reply that cannot come.
   sdk::PayInfo info("g1", "Gem", "t", sdk::GoodsType::NORMAL, "o1", 6, "CNY", "u1", "VIVO");
   SDKManager::Pay(info);
-  ASSERT_EQ(Java().Requests().size(), 1u);
-  EXPECT_EQ(Java().Requests()[0].rfind(R"({"SDKName":"VIVO","ModuleName":"Pay")", 0), 0u);
   info.storeName = "WX";
-  SDKManager::Pay(info);  // a prepay store needs the PublicPayClass, which is not there
-  EXPECT_EQ(log.CountStartingWith("SDKManager PublicPayClass Exception: "), 1u);
+  SDKManager::Pay(info);
+  ASSERT_EQ(pays.size(), 2u);
+  EXPECT_FALSE(pays[0].isSuccess);
+  EXPECT_EQ(pays[0].storeName, sdk::StoreName::VIVO);
+  EXPECT_EQ(pays[1].storeName, sdk::StoreName::WX);
+  EXPECT_TRUE(Java().Requests().empty());
 }
 
 TEST_F(SdkRoutingTest, PayWithNoAdapterAndNoBridgeReportsAFailedPayment) {
