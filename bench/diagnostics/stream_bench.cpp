@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kBatch = 2000;
+constexpr int kBatch = 10000;  // the burst the console's tests stream
 constexpr const char* kKey = "705928";
 constexpr const char* kDigest = "3fa1c07e52d94b68e0a7c513f92d6b04";
 
@@ -166,87 +167,109 @@ BENCHMARK(BM_StreamToConsoles)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::k
 
 // ---- the same lines on plain sockets ----
 
-struct SocketPair {
-  int writer = -1;
-  int reader = -1;
-  std::vector<std::uint8_t> pending;  // bytes read, not yet a whole frame
-  ~SocketPair() {
-    if (writer >= 0) ::close(writer);
-    if (reader >= 0) ::close(reader);
-  }
-};
-
-std::unique_ptr<SocketPair> Connected() {
-  auto pair = std::make_unique<SocketPair>();
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    ::close(listener);
-    return nullptr;
-  }
-  pair->writer = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int one = 1;
-  ::setsockopt(pair->writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  if (::connect(pair->writer, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(listener);
-    return nullptr;
-  }
-  pair->reader = ::accept(listener, nullptr, nullptr);
-  ::close(listener);
-  return pair->reader >= 0 ? std::move(pair) : nullptr;
-}
-
-// Reads until `frames` whole frames have arrived.
-bool ReadFrames(SocketPair& p, int frames) {
-  std::uint8_t buffer[65536];
-  int got = 0;
-  while (got < frames) {
-    pollfd pfd{p.reader, POLLIN, 0};
-    if (::poll(&pfd, 1, 5000) <= 0) return false;
-    const ssize_t n = ::recv(p.reader, buffer, sizeof buffer, 0);
-    if (n <= 0) return false;
-    p.pending.insert(p.pending.end(), buffer, buffer + n);
-    std::size_t at = 0;
-    while (p.pending.size() - at >= 4) {
-      const std::uint32_t length = (std::uint32_t{p.pending[at]} << 24) | (std::uint32_t{p.pending[at + 1]} << 16) |
-                                   (std::uint32_t{p.pending[at + 2]} << 8) | p.pending[at + 3];
-      if (p.pending.size() - at - 4 < length) break;
-      at += 4 + length;
-      ++got;
+// One loopback connection, written and read on this thread: every frame goes out with one write of
+// its own, and whatever has arrived is read whenever the writer would have to wait, so the sockets'
+// buffers never stall the run.
+class SocketPair {
+ public:
+  bool Open() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                           ::listen(listener, 1) == 0 &&
+                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (listening) {
+      writer_ = ::socket(AF_INET, SOCK_STREAM, 0);
+      const int one = 1;
+      ::setsockopt(writer_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      if (::connect(writer_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) reader_ = ::accept(listener, nullptr, nullptr);
     }
-    p.pending.erase(p.pending.begin(), p.pending.begin() + static_cast<std::ptrdiff_t>(at));
+    ::close(listener);
+    return reader_ >= 0;
   }
-  return true;
-}
+  ~SocketPair() {
+    if (writer_ >= 0) ::close(writer_);
+    if (reader_ >= 0) ::close(reader_);
+  }
+  SocketPair() = default;
+  SocketPair(const SocketPair&) = delete;
+  SocketPair& operator=(const SocketPair&) = delete;
+
+  // False when the connection failed.
+  bool Send(const std::vector<std::uint8_t>& frame) {
+    std::size_t at = 0;
+    while (at < frame.size()) {
+      const ssize_t n = ::send(writer_, frame.data() + at, frame.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        at += static_cast<std::size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!Read(0)) return false;  // full: take in what has arrived, then go on
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Reads what arrives within `timeoutMs`, counting whole frames; false when the connection failed.
+  bool Read(int timeoutMs) {
+    pollfd p{reader_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return true;
+    std::uint8_t buffer[65536];
+    const ssize_t n = ::recv(reader_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    pending_.insert(pending_.end(), buffer, buffer + n);
+    std::size_t at = 0;
+    while (pending_.size() - at >= 4) {
+      const std::uint32_t length = (std::uint32_t{pending_[at]} << 24) | (std::uint32_t{pending_[at + 1]} << 16) |
+                                   (std::uint32_t{pending_[at + 2]} << 8) | pending_[at + 3];
+      if (pending_.size() - at - 4 < length) break;
+      at += 4 + length;
+      ++frames_;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+  long Frames() const { return frames_; }
+
+ private:
+  int writer_ = -1;
+  int reader_ = -1;
+  std::vector<std::uint8_t> pending_;  // bytes read, not yet a whole frame
+  long frames_ = 0;
+};
 
 void BM_PlainTcpLines(benchmark::State& state) {
   const int sockets = static_cast<int>(state.range(0));
   const auto lines = Lines();
   std::vector<std::unique_ptr<SocketPair>> pairs;
   for (int i = 0; i < sockets; ++i) {
-    pairs.push_back(Connected());
-    if (!pairs.back()) {
+    pairs.push_back(std::make_unique<SocketPair>());
+    if (!pairs.back()->Open()) {
       state.SkipWithError("no loopback socket");
       return;
     }
   }
   std::vector<std::uint8_t> frame;
+  long target = 0;
   for (auto _ : state) {
+    bool ok = true;
     for (const auto& line : lines) {
       frame.assign({static_cast<std::uint8_t>(line.size() >> 24), static_cast<std::uint8_t>(line.size() >> 16),
                     static_cast<std::uint8_t>(line.size() >> 8), static_cast<std::uint8_t>(line.size())});
       frame.insert(frame.end(), line.begin(), line.end());
-      for (auto& p : pairs) ::send(p->writer, frame.data(), frame.size(), MSG_NOSIGNAL);
+      for (auto& p : pairs) ok &= p->Send(frame);
     }
-    for (auto& p : pairs) {
-      if (!ReadFrames(*p, kBatch)) {
-        state.SkipWithError("a plain socket did not receive the whole batch");
-        return;
-      }
+    target += kBatch;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (auto& p : pairs)
+      while (ok && p->Frames() < target && std::chrono::steady_clock::now() < deadline) ok = p->Read(100);
+    for (auto& p : pairs) ok &= p->Frames() >= target;
+    if (!ok) {
+      state.SkipWithError("a plain socket did not receive the whole batch");
+      return;
     }
   }
   state.SetItemsProcessed(state.iterations() * kBatch * sockets);
