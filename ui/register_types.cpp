@@ -55,6 +55,7 @@ void RegisterUITypes() {
   GuiTool::PointerPosition = &GuiTool::EnginePointerPosition;
   RenderManager::RegisterRenderLevelSlot();
   core::ApplicationManager::Slots().ui_manager_init = [] { UIManager::Init(); };
+  RegisterWidgetTypes();
 }
 
 }  // namespace ui

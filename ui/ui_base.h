@@ -41,6 +41,10 @@
 
 namespace ui {
 
+class ReusingScrollRect;
+class GuiJoyStick;
+class GuiJoyStickBase;
+
 class UIBase : public engine::Component, public UILifeCycleInterface {
  public:
   using Param = core::InputUIEventProxy::Param;
@@ -176,10 +180,12 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   std::vector<UIBase*> Items() const;
 
   // ---- model views (through the model-view slot)
-  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI");
+  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI",
+                                                const ModelShowOptions& options = {});
   std::shared_ptr<IUIModelShow> SetRawImageByModelShowCamera(const std::string& rawimageName,
                                                              const std::string& modelName,
-                                                             const std::string& layerName = "UI");
+                                                             const std::string& layerName = "UI",
+                                                             const ModelShowOptions& options = {});
   void RemoveModelShowCamera(const std::shared_ptr<IUIModelShow>& data);
   void CleanModelShowCameraList();
 
@@ -206,6 +212,11 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   // ---- positions relative to a UI camera's root scale
   static engine::Vector3 WorldPosToUIPos(engine::Vector3 worldPos, const std::string& cameraKey = {});
   static engine::Vector3 UIPosToWorldPos(engine::Vector3 UIPos, const std::string& cameraKey = {});
+
+  // ---- widgets: the scroll list and the joysticks of named children (cached as the other getters)
+  ReusingScrollRect& GetReusingScrollRect(const std::string& name);
+  GuiJoyStick& GetJoyStick(const std::string& name);
+  GuiJoyStickBase& GetJoyStick_ro(const std::string& name);
 
   BOOST_DESCRIBE_CLASS(UIBase, (engine::Component), (m_objectPaths), (), ())
 

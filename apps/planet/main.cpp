@@ -28,6 +28,7 @@
 #include "game/scripted_input.h"
 #include "options.h"
 #include "peernet/register_types.h"
+#include "widget_shows.h"
 #include "platform/android_stand_in.h"
 #include "platform/device_facts.h"
 #include "ui/language.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   game::RegisterWindowTypes();
   game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
+  planet::RegisterWidgetShows();  // the show scenes of the scroll list, the joysticks and the model view
 
   // The device language is a fact of the platform; a desktop run may pretend to another one.
   if (!options->language.empty()) {

@@ -12,6 +12,8 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/ui/ui_aspect_ratio_fitter.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_graphic.h"
@@ -51,6 +53,8 @@ void RegisterEngineTypes() {
   registry.Register<InputField>();
   registry.Register<ScrollRect>();
   registry.Register<EventSystem>();
+  registry.Register<CanvasScaler>();
+  registry.Register<EventTrigger>();
   registry.Register<AspectRatioFitter>();
 }
 

@@ -48,6 +48,15 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const 
       }
       case UiItemKind::RawImage: {
         const auto& raw = static_cast<const RawImage&>(*item.graphic);
+        if (const auto shown = raw.renderTexture.lock()) {
+          // A render target's rows run bottom up: its top edge is v = 1. Not drawn into yet: nothing to show.
+          GpuTarget* target = targets_ ? targets_->Find(shown.get()) : nullptr;
+          if (!target) break;
+          const Rect uv = raw.uvRect;
+          batch_.Add(item.rect, uv.x, uv.y + uv.height, uv.x + uv.width, uv.y, color, target->color.Get(),
+                     SampleMode::Rgba, item.clip);
+          break;
+        }
         GlTextureRef tex = raw.textureAsset ? textures_.ForAsset(raw.textureAsset)
                                             : textures_.Get(TextureCache::Source::Texture, raw.texture);
         const Rect uv = raw.uvRect;

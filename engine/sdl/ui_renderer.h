@@ -9,6 +9,7 @@
 
 #include "engine/sdl/glyph_atlas.h"
 #include "engine/sdl/quad_batch.h"
+#include "engine/sdl/render_targets.h"
 #include "engine/sdl/texture_cache.h"
 #include "engine/sdl/ui_draw_list.h"
 
@@ -27,6 +28,8 @@ class UiRenderer {
   // Draws the UI of a `screen_w` x `screen_h` screen into the `viewport` of the framebuffer now bound.
   void Draw(const World& world, float screen_w, float screen_h, const PixelRect& viewport);
   std::size_t LastItemCount() const { return items_.size(); }
+  // Where raw images find the cameras' render targets they show.
+  void SetRenderTargets(RenderTargets* targets) { targets_ = targets; }
 
  private:
   void DrawText(const UiDrawItem& item, const Text& text, float raster_scale);
@@ -34,6 +37,7 @@ class UiRenderer {
   GlyphAtlas* AtlasFor(const Text& text);
 
   TextureCache& textures_;
+  RenderTargets* targets_ = nullptr;
   std::unique_ptr<GlyphAtlas> atlas_;
   std::string default_path_;
   // By font file; a file that gives no face maps to null and the default draws.
