@@ -60,6 +60,14 @@ bool LoginRateLimiter::Allowed(const std::string& address, Clock::time_point now
 }
 
 void LoginRateLimiter::Failed(const std::string& address, Clock::time_point now) {
+  // Many sources seen once each would otherwise pile up: past a few hundred, drop the ones whose
+  // failures have all aged out of the window.
+  if (failures_.size() >= kSweepAbove && !failures_.contains(address)) {
+    for (auto it = failures_.begin(); it != failures_.end();) {
+      Prune(it->second, now);
+      it = it->second.empty() ? failures_.erase(it) : std::next(it);
+    }
+  }
   auto& failures = failures_[address];
   Prune(failures, now);
   failures.push_back(now);
@@ -68,11 +76,11 @@ void LoginRateLimiter::Failed(const std::string& address, Clock::time_point now)
 std::uint32_t SimplePlayerLoginHandler::LoginLogic(const peernet::Login2Server& msg, const peernet::SessionPtr& session,
                                                    peernet::PlayerPtr& player) {
   player = nullptr;
-  const std::string address = addressOf ? addressOf(session) : std::string();
+  const std::string address = AddressOf(session);
   const auto now = LoginRateLimiter::Clock::now();
   const std::string who = session ? session->ToString() : std::string("no session");
   if (!limiter_.Allowed(address, now)) {
-    engine::Debug::LogWarning("ERC login refused, too many failed attempts: " + who);
+    engine::Debug::LogWarning("ERC login refused, too many failed attempts from " + address + ": " + who);
     return 102;
   }
   const ERCSettingData settings = ERCSettingData::GetCofig();
@@ -81,7 +89,7 @@ std::uint32_t SimplePlayerLoginHandler::LoginLogic(const peernet::Login2Server& 
   const bool passwordOk = ConstantTimeEquals(settings.loginPassword, msg.password);
   if (!(keyOk && passwordOk)) {
     limiter_.Failed(address, now);
-    engine::Debug::LogWarning("ERC login failed: wrong key or password, " + who);
+    engine::Debug::LogWarning("ERC login failed: wrong key or password from " + address + ", " + who);
     return 102;
   }
   player = std::make_shared<peernet::Player>(session);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ class LoginRateLimiter {
   using Clock = std::chrono::steady_clock;
   bool Allowed(const std::string& address, Clock::time_point now);
   void Failed(const std::string& address, Clock::time_point now);
+  std::size_t Addresses() const { return failures_.size(); }
+  static constexpr std::size_t kSweepAbove = 256;
 
  private:
   void Prune(std::deque<Clock::time_point>& failures, Clock::time_point now) const;
@@ -45,9 +48,11 @@ class SimplePlayerLoginHandler : public peernet::PlayerLoginHandlerBase {
   std::uint32_t LoginLogic(const peernet::Login2Server& msg, const peernet::SessionPtr& session,
                            peernet::PlayerPtr& player) override;
 
-  // The address a session counts against. The peer stack does not tell a session's remote address, so
-  // by default every session shares one budget (the safe side: guessing is bounded for everybody).
-  std::function<std::string(const peernet::SessionPtr&)> addressOf;
+  // The address a session counts against: the host it connected from. A session whose transport could
+  // not tell shares the one budget of "" with the others like it (the safe side).
+  static std::string AddressOf(const peernet::SessionPtr& session) {
+    return session ? session->RemoteAddress() : std::string();
+  }
 
  private:
   LoginRateLimiter limiter_;

@@ -1,6 +1,8 @@
 #include "diagnostics/log_service.h"
 
 #include <atomic>
+#include <ctime>
+#include <limits>
 
 #include "diagnostics/erc_settings.h"
 #include "engine/base/date_time.h"
@@ -20,6 +22,7 @@ struct Capture {
   std::shared_ptr<const std::vector<std::pair<int, LogService::LineHandler>>> handlers =
       std::make_shared<std::vector<std::pair<int, LogService::LineHandler>>>();
   int nextHandlerId = 1;
+  std::atomic<std::size_t> handlerCount{0};  // handlers->size(), read without the lock by the capture
 
   std::atomic<engine::LogHandlerId> engineHandler{0};
 };
@@ -30,6 +33,23 @@ Capture& State() {
 }
 
 thread_local bool t_pushing = false;
+
+// The local time of a line now. The zone's offset is looked up once a second on each thread: the C
+// library's lookup costs several times the rest of the capture.
+std::int64_t LocalTicksNow() {
+  constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  thread_local std::int64_t cachedSecond = std::numeric_limits<std::int64_t>::min();
+  thread_local std::int64_t offsetTicks = 0;
+  const std::int64_t utc = engine::UtcNowTicks();
+  const std::int64_t unixSecond = engine::UnixSecondsFromTicks(utc);
+  if (unixSecond != cachedSecond) {
+    const std::time_t t = static_cast<std::time_t>(unixSecond);
+    std::tm local{};
+    offsetTicks = localtime_r(&t, &local) != nullptr ? static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond : 0;
+    cachedSecond = unixSecond;
+  }
+  return utc + offsetTicks;
+}
 
 peernet::MessageHandlerDelegate ClearHandler(LogService* self) {
   peernet::MessageHandlerDelegate d;
@@ -64,25 +84,28 @@ void LogService::LogMessageReceived(const std::string& condition, const std::str
                                     engine::LogType type) {
   auto& s = State();
   LogData line;
-  line.logTime = engine::LocalNowTicks();
+  line.logTime = LocalTicksNow();
   line.condition = condition;
   line.stackTrace = stackTrace;
   line.logType = type;
   const std::size_t capacity = LogCapacity();
+  std::shared_ptr<const std::vector<std::pair<int, LineHandler>>> handlers;
+  // A line of the push path itself is kept, not pushed again.
+  if (!t_pushing && s.handlerCount.load(std::memory_order_acquire) > 0) {
+    std::lock_guard lock(s.handlers_lock);
+    if (!s.handlers->empty()) handlers = s.handlers;
+  }
   {
     std::lock_guard lock(s.lock);
     line.index = s.indexCounter++;
     if (capacity > 0) {
       while (s.lines.size() >= capacity) s.lines.pop_front();
-      s.lines.push_back(line);
+      // Without a handler to run the line goes into the ring as it is; else the ring keeps a copy.
+      if (handlers) s.lines.push_back(line);
+      else s.lines.push_back(std::move(line));
     }
   }
-  if (t_pushing) return;  // a line of the push path itself: kept, not pushed again
-  std::shared_ptr<const std::vector<std::pair<int, LineHandler>>> handlers;
-  {
-    std::lock_guard lock(s.handlers_lock);
-    handlers = s.handlers;
-  }
+  if (!handlers) return;
   for (const auto& [id, handler] : *handlers) handler(line);
 }
 
@@ -105,6 +128,7 @@ int LogService::AddLogEventHandler(LineHandler handler) {
   auto next = std::make_shared<std::vector<std::pair<int, LineHandler>>>(*s.handlers);
   const int id = s.nextHandlerId++;
   next->emplace_back(id, std::move(handler));
+  s.handlerCount.store(next->size(), std::memory_order_release);
   s.handlers = std::move(next);
   return id;
 }
@@ -114,6 +138,7 @@ void LogService::RemoveLogEventHandler(int id) {
   std::lock_guard lock(s.handlers_lock);
   auto next = std::make_shared<std::vector<std::pair<int, LineHandler>>>(*s.handlers);
   std::erase_if(*next, [id](const auto& e) { return e.first == id; });
+  s.handlerCount.store(next->size(), std::memory_order_release);
   s.handlers = std::move(next);
 }
 

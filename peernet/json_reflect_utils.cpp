@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/reflect/ordered_map.h"
 
 namespace peernet {
 namespace json = boost::json;
@@ -441,7 +442,95 @@ bool ReadInto(const json::value& v, const TypeInfo& type, void* at) {
   return false;
 }
 
+json::value ParseBounded(std::string_view text) {
+  json::parse_options options;
+  options.max_depth = JsonReflectUtils::kMaxDepth;
+  return json::parse(text, {}, options);
+}
+
+// The JSON text of `data`, which must be of kind `kind`.
+std::string WriteShape(const engine::Value& data, TypeKind kind, std::string_view what) {
+  if (data.Empty() || data.Type()->kind != kind)
+    Fail(std::string(what) + ": ->" + std::string(data.TypeName()) + "<- is not of that shape");
+  auto tree = ToTree(*data.Type(), data.Data());
+  std::string out;
+  if (tree) Write(out, *tree);
+  return out;
+}
+
+// An object of `type` read from `v`; empty for JSON null and for what reads as nothing.
+engine::Value ReadValue(const json::value& v, const TypeInfo& type) {
+  engine::Value out = engine::Value::Default(type);
+  if (out.Empty()) {
+    if (type.kind != TypeKind::Object) Fail("no default value of " + type.full_name);
+    ReadInto(v, type, &out);  // engine::Value itself: the value read is held directly
+    return out;
+  }
+  if (!ReadInto(v, type, out.Data())) return {};
+  return out;
+}
+
+engine::Value ReadErasedList(const json::value& tree, const TypeInfo& itemType) {
+  std::vector<engine::Value> items;
+  if (tree.is_array()) {
+    for (const auto& e : tree.get_array()) {
+      engine::Value item = e.is_null() ? engine::Value() : ReadValue(e, itemType);
+      if (!item.Empty()) items.push_back(std::move(item));
+    }
+  }
+  return engine::Value(std::move(items));
+}
+
 }  // namespace
+
+std::string JsonReflectUtils::ListToJson(const engine::Value& datas) { return WriteShape(datas, TypeKind::List, "ListToJson"); }
+std::string JsonReflectUtils::ArrayToJson(const engine::Value& datas) { return WriteShape(datas, TypeKind::List, "ArrayToJson"); }
+std::string JsonReflectUtils::ClassOrStructToJson(const engine::Value& data) {
+  return WriteShape(data, TypeKind::Class, "ClassOrStructToJson");
+}
+std::string JsonReflectUtils::DictionaryToJson(const engine::Value& data) {
+  return WriteShape(data, TypeKind::Map, "DictionaryToJson");
+}
+
+engine::Value JsonReflectUtils::JsonToList(std::string_view text, const TypeInfo& itemType) {
+  if (text.empty()) return {};
+  const json::value tree = ParseBounded(text);
+  if (tree.is_null()) return {};
+  return ReadErasedList(tree, itemType);
+}
+
+engine::Value JsonReflectUtils::JsonToArray(std::string_view text, const TypeInfo& itemType) {
+  const json::value tree = ParseBounded(text);
+  if (tree.is_null()) return {};
+  return ReadErasedList(tree, itemType);
+}
+
+engine::Value JsonReflectUtils::JsonToClassOrStruct(std::string_view text, const TypeInfo& type) {
+  if (text.empty()) return {};
+  const json::value tree = ParseBounded(text);
+  if (tree.is_null()) return {};
+  if (!tree.is_object()) CannotConvert(tree, type);
+  return ReadValue(tree, type);
+}
+
+engine::Value JsonReflectUtils::JsonToDictionary(std::string_view text, const TypeInfo& keyType,
+                                                 const TypeInfo& valueType) {
+  const json::value tree = ParseBounded(text);
+  if (tree.is_null()) return {};
+  engine::OrderedMap<std::string, engine::Value> out;
+  if (tree.is_object()) {
+    for (const auto& member : tree.get_object()) {
+      const engine::Value key = ReadValue(json::value(member.key()), keyType);
+      if (key.Empty()) Fail("a map key converts to null");
+      const auto keyTree = ToTree(*key.Type(), key.Data());
+      if (!keyTree || keyTree->is_null()) Fail("a map key converts to null");
+      std::string keyText = KeyText(*keyTree);
+      if (out.find(keyText) != out.end()) Fail("repeated map key " + keyText);
+      out[std::move(keyText)] = member.value().is_null() ? engine::Value() : ReadValue(member.value(), valueType);
+    }
+  }
+  return engine::Value(std::move(out));
+}
 
 std::optional<std::string> JsonReflectUtils::ToJson(const engine::Value& data) {
   if (data.Empty()) return std::string();

@@ -52,6 +52,27 @@ class JsonReflectUtils {
     if (T* p = v.TryGet<T>()) return std::move(*p);
     return std::nullopt;
   }
+
+  // The single-shape writers: the JSON of a list (arrays are lists here), of one object, of a
+  // dictionary. A value of another shape, or a failure while writing, throws to the caller (nothing
+  // is logged).
+  static std::string ListToJson(const engine::Value& datas);
+  static std::string ArrayToJson(const engine::Value& datas);
+  static std::string ClassOrStructToJson(const engine::Value& data);
+  static std::string DictionaryToJson(const engine::Value& data);
+
+  // The single-shape readers for an item type known at run time. The results are type-erased
+  // containers whose elements are objects of the given types: a std::vector<engine::Value> for a list
+  // or array (null elements dropped; anything but a JSON array gives an empty list), and an
+  // engine::OrderedMap<std::string, engine::Value> for a dictionary, each key checked by converting it
+  // to `keyType` and kept as the converted key's text (a key that does not convert, or repeats once
+  // converted, fails). JsonToList and JsonToClassOrStruct give an empty Value for empty text and JSON
+  // null. Malformed JSON and values that do not convert throw to the caller.
+  static engine::Value JsonToList(std::string_view json, const engine::TypeInfo& itemType);
+  static engine::Value JsonToArray(std::string_view json, const engine::TypeInfo& itemType);
+  static engine::Value JsonToClassOrStruct(std::string_view json, const engine::TypeInfo& type);
+  static engine::Value JsonToDictionary(std::string_view json, const engine::TypeInfo& keyType,
+                                        const engine::TypeInfo& valueType);
 };
 
 }  // namespace peernet

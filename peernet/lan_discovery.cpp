@@ -49,6 +49,13 @@ std::vector<NetworkInfo> NetUtils::GetAllLocalNetworks() {
   return out;
 }
 
+std::vector<NetworkInfo> NetUtils::GetAllLocalNetworks(NetworkInterfaceType interfaceType) {
+  std::vector<NetworkInfo> out;
+  for (const auto& a : platform::LocalIPv4Addresses())
+    if (a.type == interfaceType) out.push_back({a.address, a.netmask});
+  return out;
+}
+
 // ---- responder ----
 
 bool UDPDiscoverServer::Start(int port, const std::string& content, const std::string& bindAddress) {

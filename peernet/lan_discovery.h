@@ -66,9 +66,14 @@ struct NetworkInfo {
   std::string SubnetMask;
 };
 
+using NetworkInterfaceType = platform::InterfaceType;
+
 class NetUtils {
  public:
+  // Every IPv4 unicast address of every interface that is up and not a loopback, in the system's order.
   static std::vector<NetworkInfo> GetAllLocalNetworks();
+  // The same, of the interfaces of one type only (so Loopback gives none).
+  static std::vector<NetworkInfo> GetAllLocalNetworks(NetworkInterfaceType interfaceType);
 };
 
 struct UDPPackData {

@@ -41,6 +41,7 @@ struct TransportEventData {
   std::int64_t connectionId = 0;
   std::vector<std::uint8_t> data;  // the packet of a data event
   EDisconnectInfo disconnectInfo;
+  std::string remoteAddress;  // a connect event's peer host address (no port); "" when the transport cannot tell
   SessionPtr session;  // filled in by the stack
 };
 

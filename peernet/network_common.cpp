@@ -94,7 +94,7 @@ void NetworkCommon::LoopDealwithReceiveData() {
     try {
       switch (event.type) {
         case ENetworkEvent::ConnectEvent: {
-          session = std::make_shared<Session>(event.connectionId);
+          session = std::make_shared<Session>(event.connectionId, event.remoteAddress);
           session->SetUseStatistics(configuration_->UseStatistics());
           if (session->UseStatistics()) session->SetConnectTimeInStatistic();
           const auto now = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/reflect/type_name.h"
 #include "engine/reflect/type_registry.h"
 #include "peernet/net_debug.h"
 
@@ -64,7 +65,27 @@ const TypeInfo* ReflectionTool::GetTypeByTypeFullName(std::string_view typeFullN
   return type;
 }
 
-engine::Value ReflectionTool::CreateDefultInstanceAll(const TypeInfo& type) {
+const TypeInfo* ReflectionTool::GetTypefromAssemblyFullName(std::string_view AssemblyName, std::string_view fullName) {
+  const TypeInfo* type = engine::TypeRegistry::Instance().FindFull(fullName);
+  if (type == nullptr || engine::ModuleOf(type->full_name) != AssemblyName) return nullptr;
+  return type;
+}
+
+engine::Value ReflectionTool::CreateBaseTypeDefultInstance(const TypeInfo& typeClass) {
+  switch (typeClass.kind) {
+    case engine::TypeKind::Bool:
+    case engine::TypeKind::Int:
+    case engine::TypeKind::Float:
+    case engine::TypeKind::Double:
+    case engine::TypeKind::String:
+      return engine::Value::Default(typeClass);
+    default:
+      return {};
+  }
+}
+
+engine::Value ReflectionTool::CreateDefultInstanceAll(const TypeInfo& type, bool isDeepParameters) {
+  if (type.kind == engine::TypeKind::List) return engine::Value::Default(type);
   if (type.kind == engine::TypeKind::Enum && !type.enum_members.empty()) {
     // The lowest value, the values compared as unsigned numbers.
     const auto* lowest = &type.enum_members.front();
@@ -74,8 +95,16 @@ engine::Value ReflectionTool::CreateDefultInstanceAll(const TypeInfo& type) {
     if (!v.Empty()) type.WriteInteger(v.Data(), lowest->value);
     return v;
   }
+  if (engine::Value base = CreateBaseTypeDefultInstance(type); !base.Empty()) return base;
   if (type.kind == engine::TypeKind::Void || type.kind == engine::TypeKind::Callback) return {};
-  return engine::Value::Default(type);
+  if (engine::Value made = engine::Value::Default(type); !made.Empty()) return made;
+  if (type.kind != engine::TypeKind::Class || type.is_abstract) return {};
+  return engine::ConstructWithRegistered(
+      type,
+      [isDeepParameters](const engine::ParamInfo& p) {
+        return isDeepParameters ? CreateDefultInstance(&p.type()) : engine::Value::Default(p.type());
+      },
+      nullptr);
 }
 
 engine::Value ReflectionTool::CreateDefultInstance(const TypeInfo* type) {
@@ -83,7 +112,7 @@ engine::Value ReflectionTool::CreateDefultInstance(const TypeInfo* type) {
     NetDebug::LogError("Type不可为：null");
     return {};
   }
-  engine::Value v = CreateDefultInstanceAll(*type);
+  engine::Value v = CreateDefultInstanceAll(*type, true);
   if (v.Empty()) NetDebug::LogError("创建默认实例失败！Type:" + type->full_name);
   return v;
 }

@@ -115,6 +115,8 @@ void ReliableUdpTransport::OnReceive(ENetPeer* peer, std::span<const std::uint8_
     TransportEventData e;
     e.type = ENetworkEvent::ConnectEvent;
     e.connectionId = id;
+    char host[64] = {};
+    if (enet_address_get_host_ip(&peer->address, host, sizeof host) == 0) e.remoteAddress = host;
     qEventQueue_.push_back(std::move(e));
     return;
   }

@@ -35,11 +35,15 @@ class SessionAttributes {
 
 class Session {
  public:
-  explicit Session(std::int64_t connectionId) : connectionId_(connectionId) {}
+  explicit Session(std::int64_t connectionId, std::string remoteAddress = {})
+      : connectionId_(connectionId), remoteAddress_(std::move(remoteAddress)) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   std::int64_t ConnectionId() const { return connectionId_; }
+  // The peer's host address as the transport saw it when the connection opened ("127.0.0.1",
+  // "::ffff:10.0.0.2"); "" when the transport cannot tell. Fixed for the session's life.
+  const std::string& RemoteAddress() const { return remoteAddress_; }
 
   // The number of the last data packet sent; changed only by the send step.
   std::uint32_t sendMsgCounter = 0;
@@ -79,6 +83,7 @@ class Session {
 
  private:
   const std::int64_t connectionId_;
+  const std::string remoteAddress_;
   mutable std::mutex attributes_lock_;  // guards attributes_
   SessionAttributes attributes_;
   std::atomic<bool> useStatistics_{false};

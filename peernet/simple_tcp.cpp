@@ -8,12 +8,16 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "peernet/net_debug.h"
 #include "platform/tcp_socket.h"
 
 namespace peernet::tcp {
 
 // ---- helpers ----
+
+LogSinks& Logger::Sinks() {
+  static LogSinks sinks;
+  return sinks;
+}
 
 std::array<std::uint8_t, 4> Utils::IntToBytesBigEndian(std::int32_t value) {
   std::array<std::uint8_t, 4> b{};
@@ -46,7 +50,7 @@ FrameReader::Result FrameReader::ReadData(std::vector<std::uint8_t>& payload) {
   const auto view = buffer_.View();
   const std::int32_t length = Utils::BytesToIntBigEndian(view);
   if (length < 0 || length > maxPacketLength_) {
-    NetDebug::Log("Buffer异常保护：" + std::to_string(length));
+    Logger::Log("Buffer异常保护：" + std::to_string(length));
     buffer_.Clear();
     return Result::BadLength;
   }
@@ -101,7 +105,7 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
       });
       return true;
     } catch (const std::system_error& e) {
-      NetDebug::LogError("Server: connection from " + address_ + " refused, its threads cannot start: " + e.what());
+      Logger::LogError("Server: connection from " + address_ + " refused, its threads cannot start: " + e.what());
       {
         std::lock_guard lock(state_lock_);
         connected_ = false;
@@ -257,7 +261,7 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
         ++batches_;
         const std::span<const std::uint8_t> parts[] = {out};
         if (!platform::tcp::WriteAll(fd_, parts, owner_.SendTimeout)) {
-          NetDebug::LogError(std::string("Send: stream.Write exception: ") + std::strerror(errno));
+          Logger::LogError(std::string("Send: stream.Write exception: ") + std::strerror(errno));
           Disconnect(DisconnectReason::ConnectionFailed);
           return;
         }
@@ -340,15 +344,15 @@ int Server::NextConnectionId() {
 bool Server::Start(int port, const std::string& bindAddress) {
   if (Active()) return false;
   receiveQueue_.Clear();
-  NetDebug::Log("Server: Start port=" + std::to_string(port));
+  Logger::Log("Server: Start port=" + std::to_string(port));
   const int fd = platform::tcp::OpenListener(port, bindAddress, false);
   if (fd < 0) {
-    NetDebug::LogError("Server Exception: " + std::string(std::strerror(errno)));
+    Logger::LogError("Server Exception: " + std::string(std::strerror(errno)));
     return false;
   }
   localPort_ = platform::tcp::BoundPort(fd);
   listenFd_ = fd;
-  NetDebug::Log("Server: listening port=" + std::to_string(localPort_.load()));
+  Logger::Log("Server: listening port=" + std::to_string(localPort_.load()));
   listenerThread_ = std::jthread([this, fd](std::stop_token stop) {
     while (!stop.stop_requested()) {
       sockaddr_storage from{};
@@ -377,11 +381,11 @@ bool Server::Start(int port, const std::string& bindAddress) {
         }
       } catch (const std::exception& e) {
         // One connection the server cannot take on is refused; the listener goes on.
-        NetDebug::LogError(std::string("Server Exception: ") + e.what());
+        Logger::LogError(std::string("Server Exception: ") + e.what());
         ::close(client);
       }
     }
-    NetDebug::Log("Server Thread stopped. That's okay. ");
+    Logger::Log("Server Thread stopped. That's okay. ");
   });
   return true;
 }
@@ -409,7 +413,7 @@ bool Server::Disconnect(int connectionId) {
   auto session = Find(connectionId);
   if (!session) return false;
   session->Disconnect(DisconnectReason::DisconnectPeerCalled);
-  NetDebug::Log("Server.Disconnect connectionId:" + std::to_string(connectionId));
+  Logger::Log("Server.Disconnect connectionId:" + std::to_string(connectionId));
   return true;
 }
 
@@ -421,7 +425,7 @@ std::string Server::GetClientAddress(int connectionId) const {
 void Server::Stop() {
   const int fd = listenFd_.exchange(-1);
   if (fd < 0) return;
-  NetDebug::Log("Server: stopping...");
+  Logger::Log("Server: stopping...");
   listenerThread_.request_stop();
   ::shutdown(fd, SHUT_RDWR);
   if (listenerThread_.joinable()) listenerThread_.join();

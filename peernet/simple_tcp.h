@@ -18,9 +18,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "peernet/log_sinks.h"
 #include "peernet/safe_queue.h"
 
 namespace peernet::tcp {
@@ -33,6 +35,25 @@ struct Message {
   EventType eventType = EventType::Connected;
   std::vector<std::uint8_t> data;
   DisconnectReason disconnectReason = DisconnectReason::None;
+};
+
+// The library's three log sinks. Unset, Log and LogWarning write a line to standard output and LogError
+// to standard error; the transport adapter points them at the engine log.
+class Logger {
+ public:
+  using Hook = LogSinks::Hook;
+  static void Log(std::string_view text) { Sinks().Log(text); }
+  static void LogWarning(std::string_view text) { Sinks().LogWarning(text); }
+  static void LogError(std::string_view text) { Sinks().LogError(text); }
+  // An empty hook restores the default.
+  static void SetLog(Hook hook) { Sinks().SetLog(std::move(hook)); }
+  static void SetLogWarning(Hook hook) { Sinks().SetLogWarning(std::move(hook)); }
+  static void SetLogError(Hook hook) { Sinks().SetLogError(std::move(hook)); }
+  static void UseEngineLog() { Sinks().UseEngineLog(); }
+  static void ResetToDefaults() { Sinks().ResetToDefaults(); }
+
+ private:
+  static LogSinks& Sinks();
 };
 
 class Utils {

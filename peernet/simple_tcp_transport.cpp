@@ -6,6 +6,7 @@
 namespace peernet {
 
 SimpleTCPTransport::SimpleTCPTransport(bool isServer) : INetworkTransport(isServer) {
+  tcp::Logger::UseEngineLog();
   if (isServer) server_ = std::make_shared<tcp::Server>();
   else client_ = std::make_shared<tcp::Client>();
 }
@@ -36,16 +37,21 @@ bool SimpleTCPTransport::Receive(TransportEventData& eventData) {
   eventData = TransportEventData{};
   tcp::Message m;
   bool got = false;
+  std::string address;
   {
     std::lock_guard lock(objects_lock_);
     if (server_) got = server_->GetNextMessage(m);
     else if (client_) got = client_->GetNextMessage(m);
+    if (got && server_ && m.eventType == tcp::EventType::Connected) address = server_->GetClientAddress(m.connectionId);
   }
   if (!got) return false;
   eventData.connectionId = m.connectionId;
   eventData.data = std::move(m.data);
   switch (m.eventType) {
-    case tcp::EventType::Connected: eventData.type = ENetworkEvent::ConnectEvent; break;
+    case tcp::EventType::Connected:
+      eventData.type = ENetworkEvent::ConnectEvent;
+      eventData.remoteAddress = std::move(address);
+      break;
     case tcp::EventType::Data: eventData.type = ENetworkEvent::DataEvent; break;
     case tcp::EventType::Disconnected: eventData.type = ENetworkEvent::DisconnectEvent; break;
   }

@@ -4,6 +4,15 @@
 #include "peernet/net_debug.h"
 
 namespace peernet {
+namespace {
+
+// "host:port" -> "host" (the port is always the last part, also after an IPv6 host).
+std::string HostPart(const std::string& endPoint) {
+  const auto colon = endPoint.rfind(':');
+  return colon == std::string::npos ? endPoint : endPoint.substr(0, colon);
+}
+
+}  // namespace
 
 ThreadedTcpTransport::ThreadedTcpTransport(bool isServer, platform::TcpSettings settings)
     : INetworkTransport(isServer), settings_(settings) {
@@ -57,7 +66,10 @@ bool ThreadedTcpTransport::Receive(TransportEventData& eventData) {
   std::lock_guard lock(info_lock_);
   eventData.disconnectInfo = disconnectInfo_;
   switch (event.type) {
-    case platform::TcpEvent::Type::Connected: eventData.type = ENetworkEvent::ConnectEvent; break;
+    case platform::TcpEvent::Type::Connected:
+      eventData.type = ENetworkEvent::ConnectEvent;
+      eventData.remoteAddress = HostPart(event.address);
+      break;
     case platform::TcpEvent::Type::Data: eventData.type = ENetworkEvent::DataEvent; break;
     case platform::TcpEvent::Type::Disconnected:
       eventData.type = ENetworkEvent::DisconnectEvent;

@@ -256,6 +256,7 @@ bool TcpCommon::Disconnect(std::int32_t connectionId) {
 bool TcpCommon::Adopt(int fd, std::string address, std::int32_t id) {
   try {
     tcp::SetNoDelay(fd, settings_.NoDelay);
+    std::string peer = address;
     auto connection = std::make_shared<TcpConnection>(id, fd, std::move(address));
     const auto key = reinterpret_cast<std::uint64_t>(connection.get());
     {
@@ -269,7 +270,7 @@ bool TcpCommon::Adopt(int fd, std::string address, std::int32_t id) {
       errno = error;
       return false;
     }
-    pending_.push_back({TcpEvent::Type::Connected, id, {}});
+    pending_.push_back({TcpEvent::Type::Connected, id, {}, std::move(peer)});
     return true;
   } catch (const std::exception&) {
     tcp::CloseFd(fd);

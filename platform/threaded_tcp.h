@@ -37,6 +37,7 @@ struct TcpEvent {
   Type type = Type::Connected;
   std::int32_t connectionId = 0;
   std::vector<std::uint8_t> data;
+  std::string address;  // Connected: the peer's "host:port"
 };
 
 struct TcpSettings {

@@ -1,6 +1,7 @@
 #include "platform/udp_socket.h"
 
 #include <arpa/inet.h>
+#include <net/if_arp.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 
 #include "engine/base/log.h"
@@ -96,6 +99,38 @@ void UdpSocket::Close() {
   fd_ = -1;
 }
 
+InterfaceType ClassifyInterface(int linkType, bool wireless) {
+  switch (linkType) {
+    case ARPHRD_ETHER: return wireless ? InterfaceType::Wireless80211 : InterfaceType::Ethernet;
+    case ARPHRD_IEEE80211:
+    case ARPHRD_IEEE80211_RADIOTAP: return InterfaceType::Wireless80211;
+    case ARPHRD_LOOPBACK: return InterfaceType::Loopback;
+    case ARPHRD_PPP: return InterfaceType::Ppp;
+    case ARPHRD_NONE:  // tun devices
+    case ARPHRD_TUNNEL:
+    case ARPHRD_TUNNEL6:
+    case ARPHRD_SIT:
+    case ARPHRD_IPGRE: return InterfaceType::Tunnel;
+    default: return InterfaceType::Unknown;
+  }
+}
+
+namespace {
+
+// The kind of the interface `name` from what the kernel shows of it under /sys/class/net.
+InterfaceType InterfaceTypeOf(const char* name) {
+  const std::filesystem::path dir = std::filesystem::path("/sys/class/net") / name;
+  std::ifstream in(dir / "type");
+  int linkType = -1;
+  if (!(in >> linkType)) return InterfaceType::Unknown;
+  std::error_code ec;
+  const bool wireless =
+      std::filesystem::exists(dir / "wireless", ec) || std::filesystem::exists(dir / "phy80211", ec);
+  return ClassifyInterface(linkType, wireless);
+}
+
+}  // namespace
+
 std::vector<InterfaceAddress> LocalIPv4Addresses() {
   std::vector<InterfaceAddress> out;
   ifaddrs* list = nullptr;
@@ -108,7 +143,7 @@ std::vector<InterfaceAddress> LocalIPv4Addresses() {
     ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, addr, sizeof addr);
     if (i->ifa_netmask)
       ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_netmask)->sin_addr, mask, sizeof mask);
-    out.push_back({addr, mask});
+    out.push_back({addr, mask, InterfaceTypeOf(i->ifa_name)});
   }
   ::freeifaddrs(list);
   return out;

@@ -41,10 +41,18 @@ class UdpSocket {
   int fd_ = -1;
 };
 
+// What kind of link an interface is.
+enum class InterfaceType : std::uint8_t { Unknown, Ethernet, Wireless80211, Loopback, Tunnel, Ppp };
+
+// The kind of an interface from its link-layer type (the ARPHRD_* number the kernel reports) and
+// whether it is a wireless device.
+InterfaceType ClassifyInterface(int linkType, bool wireless);
+
 // One IPv4 address of a local interface.
 struct InterfaceAddress {
   std::string address;
   std::string netmask;
+  InterfaceType type = InterfaceType::Unknown;
 };
 
 // Every IPv4 unicast address of every interface that is up and not a loopback, in the system's order.

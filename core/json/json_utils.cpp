@@ -226,22 +226,4 @@ std::string JsonUtils::UnescapeUnicode(std::string_view text) {
   return out;
 }
 
-// --- ReflectionUtils ---------------------------------------------------------------------------------
-
-const TypeInfo* ReflectionUtils::GetTypeByTypeFullName(std::string_view name, bool is_show_error_log) {
-  const TypeInfo* type = engine::TypeRegistry::Instance().Find(name);
-  if (type == nullptr && is_show_error_log) engine::Debug::LogError("无法找到类型：" + std::string(name));
-  return type;
-}
-
-Value ReflectionUtils::CreateDefultInstance(const TypeInfo* type) {
-  if (type == nullptr) {
-    engine::Debug::LogError("Type不可为：null");
-    return {};
-  }
-  Value made = Value::Default(*type);
-  if (made.Empty()) engine::Debug::LogError("创建默认实例失败！Type:" + type->name);
-  return made;
-}
-
 }  // namespace core

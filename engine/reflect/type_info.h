@@ -83,6 +83,9 @@ inline bool HasAttribute(const Attributes& attributes, std::string_view name) {
 
 using TypeFn = const TypeInfo& (*)();
 
+// The name every registered constructor carries.
+inline constexpr std::string_view kConstructorName = ".ctor";
+
 struct FieldInfo {
   std::string name;
   TypeFn type = nullptr;            // the field's type: field.type().name
@@ -185,6 +188,9 @@ struct PointerOps {
   // pointee type (engine::Exception otherwise). Returns the new object's address.
   void* (*reset_to)(void* pointer, const TypeInfo& type);
   void (*reset)(void* pointer);
+  // As reset_to, the new object a copy of the `type` object at `from` (engine::Exception when `type`
+  // cannot be copied). Returns the new object's address.
+  void* (*reset_to_copy)(void* pointer, const TypeInfo& type, const void* from);
 };
 
 struct BaseLink {
@@ -222,6 +228,9 @@ struct TypeInfo {
   std::size_t own_fields_begin = 0;
   std::vector<PropertyInfo> properties;  // declared on this type, in registration order
   std::vector<MethodInfo> methods;       // declared on this type, in registration order
+  // Constructors with parameters, in registration order (the default constructor is `construct`): each
+  // a static method named kConstructorName whose result is a new object of this type.
+  std::vector<MethodInfo> constructors;
   Attributes attributes;
   std::vector<EnumMember> enum_members;  // declaration order
 

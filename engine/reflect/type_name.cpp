@@ -27,4 +27,13 @@ std::string_view SimpleNameOf(std::string_view qualified) {
   return qualified.substr(start);
 }
 
+std::string_view ModuleOf(std::string_view qualified) {
+  for (std::size_t i = 0; i + 1 < qualified.size(); ++i) {
+    const char c = qualified[i];
+    if (c == '<' || c == ' ' || c == '(') return {};  // a template or function type outside any namespace
+    if (c == ':' && qualified[i + 1] == ':') return qualified.substr(0, i);
+  }
+  return {};
+}
+
 }  // namespace engine

@@ -12,6 +12,9 @@ namespace engine {
 std::string DemangledName(const std::type_info& type);
 // The last name of a qualified name, template arguments left as they are: "a::b::C<d::E>" -> "C<d::E>".
 std::string_view SimpleNameOf(std::string_view qualified);
+// The module a qualified name belongs to: its first namespace ("game::HomeStatus" -> "game",
+// "std::vector<game::Node>" -> "std"); "" for a name outside every namespace ("int").
+std::string_view ModuleOf(std::string_view qualified);
 
 template <class T>
 const std::string& FullTypeName() {

@@ -300,6 +300,15 @@ const PointerOps* PointerOpsOf() {
         return object;
       },
       [](void* p) { static_cast<P*>(p)->reset(); },
+      [](void* p, const TypeInfo& type, const void* from) -> void* {
+        const TypeInfo& declared = TypeOf<E>();
+        if (!type.IsA(declared)) ThrowPointerTarget(TypeOf<P>(), type, "is not derived from the pointee type");
+        if (!type.new_copy) ThrowPointerTarget(TypeOf<P>(), type, "cannot be copied");
+        void* object = type.new_copy(from);
+        auto* typed = static_cast<E*>(type.Upcast(object, declared));
+        *static_cast<P*>(p) = P(typed, [object, del = type.delete_object](E*) { del(object); });
+        return object;
+      },
   };
   return &ops;
 }

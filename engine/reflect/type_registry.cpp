@@ -89,6 +89,35 @@ void TypeRegistry::ThrowCreateFailed(std::string_view name, const std::string& w
   throw Exception("Cannot create ->" + std::string(name) + "<-: " + why);
 }
 
+Value ConstructWithRegistered(const TypeInfo& type, const std::function<Value(const ParamInfo&)>& argument,
+                              std::string* failures) {
+  constexpr int kMaxNesting = 8;
+  thread_local int nesting = 0;
+  auto note = [failures](const std::string& text) {
+    if (failures) *failures += text + "\n";
+  };
+  if (nesting >= kMaxNesting) {
+    note("->" + type.full_name + "<-: constructor arguments nested too deep");
+    return {};
+  }
+  ++nesting;
+  struct Leave {
+    ~Leave() { --nesting; }
+  } leave;
+  for (const MethodInfo& ctor : type.constructors) {
+    try {
+      std::vector<Value> args;
+      args.reserve(ctor.params.size());
+      for (const ParamInfo& p : ctor.params) args.push_back(argument(p));
+      Value made = ctor.Invoke(nullptr, args);
+      if (!made.Empty()) return made;
+    } catch (const std::exception& e) {
+      note(ExceptionText(e));
+    }
+  }
+  return {};
+}
+
 namespace detail {
 
 const TypeInfo* FindRegisteredType(const std::type_info& id) {

@@ -115,6 +115,13 @@ class TypeRegistry {
   mutable std::unordered_set<std::string, TextHash, std::equal_to<>> warned_;
 };
 
+// Tries the registered constructors of `type` in order, each with the arguments `argument` gives for
+// its parameters, and returns the first object made. Empty when none succeeds; each failure's text is
+// appended to `failures` (a line each). Nesting (an argument made through constructors in turn) is
+// bounded, so a type that needs itself to be built gives up instead of recursing without end.
+Value ConstructWithRegistered(const TypeInfo& type, const std::function<Value(const ParamInfo&)>& argument,
+                              std::string* failures);
+
 namespace detail {
 void CheckParamNames(const TypeInfo& owner, std::string_view method, std::size_t arity, std::size_t names);
 [[noreturn]] void ThrowNoSuchMember(const TypeInfo& owner, std::string_view kind, std::string_view name);
@@ -256,6 +263,22 @@ class TypeBuilder {
   TypeBuilder& StaticMethod(std::string name, R (*fn)(A...) noexcept, std::vector<std::string> params = {}) {
     return AddMethod<R, A...>(std::move(name), std::move(params), true,
                               [fn](void*, auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
+  }
+
+  // A constructor taking A..., with its parameter names; creation by name (ReflectionUtils,
+  // ReflectionTool) tries these after the default constructor. Declaring the same parameter list
+  // again adds it again.
+  template <class... A>
+  TypeBuilder& Constructor(std::vector<std::string> params = {}) {
+    static_assert(std::is_constructible_v<T, const std::remove_cvref_t<A>&...>, "Constructor: T cannot be built from A...");
+    MethodInfo m = detail::MakeMethod<T, T, A...>(info_, std::string(kConstructorName), std::move(params), true);
+    m.invoker = [](const MethodInfo& method, void*, std::span<const Value> args) -> Value {
+      return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return Value::Make<T>(detail::ArgumentFor<A>(method, args, I)...);
+      }(std::index_sequence_for<A...>{});
+    };
+    info_.constructors.push_back(std::move(m));
+    return *this;
   }
 
   TypeBuilder& MethodAttribute(std::string_view method, std::string name, Value data = {}) {

@@ -61,6 +61,28 @@ TEST_F(ConsolePartsTest, ConstantTimeEqualsTable) {
   EXPECT_TRUE(diag::ConstantTimeEquals("", ""));
 }
 
+TEST_F(ConsolePartsTest, RateLimiterCountsEachAddressAndForgetsAgedFailures) {
+  diag::ConsoleServerSettings s;
+  s.maxFailedLogins = 2;
+  s.loginWindowSeconds = 60;
+  diag::SetConsoleSettings(s);
+  using Clock = diag::LoginRateLimiter::Clock;
+  diag::LoginRateLimiter limiter;
+  const Clock::time_point t0{};
+  limiter.Failed("10.0.0.1", t0);
+  limiter.Failed("10.0.0.1", t0);
+  EXPECT_FALSE(limiter.Allowed("10.0.0.1", t0));
+  EXPECT_TRUE(limiter.Allowed("10.0.0.2", t0));
+  EXPECT_TRUE(limiter.Allowed("", t0));
+  EXPECT_TRUE(limiter.Allowed("10.0.0.1", t0 + std::chrono::seconds(61)));  // aged out of the window
+  // Many sources failing once each do not pile up once their failures have aged.
+  for (std::size_t i = 0; i < diag::LoginRateLimiter::kSweepAbove + 10; ++i)
+    limiter.Failed("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), t0);
+  EXPECT_GE(limiter.Addresses(), diag::LoginRateLimiter::kSweepAbove);
+  limiter.Failed("10.9.9.9", t0 + std::chrono::seconds(120));
+  EXPECT_EQ(limiter.Addresses(), 1u);
+}
+
 TEST_F(ConsolePartsTest, CaptureNumbersUniquelyUnderContentionAndKeepsTheBound) {
   diag::ConsoleServerSettings s = diag::ConsoleSettings();
   s.logCapacity = 1000;

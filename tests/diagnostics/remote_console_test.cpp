@@ -61,6 +61,48 @@ TEST_F(RemoteConsoleTest, LoginRightWrongAndRateLimited) {
   for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("3fa1c07e"), std::string::npos) << line.text;
 }
 
+// Plain packets on the wire, so that a raw peer can log in from another loopback address.
+class PlainConsoleTest : public ConsoleFixture {
+ protected:
+  void SetUp() override {
+    peernet::NetServer::SetSettings({.compressAndEncrypt = false});
+    ASSERT_TRUE(diag::ERCServerStarter::ConsoleStart());
+  }
+  // Login2Server from a raw peer at `from`; the answer's code, or none.
+  std::optional<std::uint32_t> RawLogin(const char* from, const std::string& digest) {
+    peernet_test::RawPeer peer(Port(), from);
+    if (!peer.Connected()) return std::nullopt;
+    std::vector<std::uint8_t> body;
+    peernet_test::RawPeer::PutString(body, "Login2Server");
+    peernet_test::RawPeer::PutU32(body, 0);
+    peernet_test::RawPeer::PutString(body, kKey);
+    peernet_test::RawPeer::PutString(body, console::ConsoleClient::WrapDigest(digest));
+    if (!peer.SendFrame(peernet_test::RawPeer::DataPacket(1, body))) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> reply;
+    if (!Pump([&] { return (reply = peer.ReadFrame(1)).has_value(); }, {})) return std::nullopt;
+    std::size_t at = 9;
+    if (peernet_test::RawPeer::GetString(*reply, at) != "Login2Client") return std::nullopt;
+    return peernet_test::RawPeer::GetU32(*reply, at);
+  }
+};
+
+TEST_F(PlainConsoleTest, TheLoginBudgetIsPerSourceAddress) {
+  testing_support::LogCapture log;
+  diag::ConsoleServerSettings s = diag::ConsoleSettings();
+  s.maxFailedLogins = 2;
+  diag::SetConsoleSettings(s);
+  const std::string wrong = "00000000000000000000000000000000";
+  EXPECT_EQ(RawLogin("127.0.0.1", wrong), 102u);
+  EXPECT_EQ(RawLogin("127.0.0.1", wrong), 102u);
+  EXPECT_EQ(RawLogin("127.0.0.1", kDigest), 102u);  // spent for 127.0.0.1 ...
+  EXPECT_EQ(RawLogin("127.0.0.2", kDigest), 0u);    // ... not for another source
+  EXPECT_EQ(RawLogin("127.0.0.2", wrong), 102u);
+  EXPECT_EQ(RawLogin("127.0.0.2", kDigest), 0u);    // one failure left it under the budget
+  bool named = false;
+  for (const auto& line : log.Lines()) named |= line.text.find("too many failed attempts from 127.0.0.1") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 TEST_F(RemoteConsoleTest, LoginSequenceSwitchesInformationMethodsThenLogCopy) {
   engine::Debug::Log("before login");
   console::ConsoleClient c;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <thread>
 
@@ -79,6 +81,31 @@ TEST_F(DiscoveryTest, NoInterfacesMeansNoProbers) {
   EXPECT_EQ(manager.ProberCount(), 0u);
   // The host's own list never holds a loopback address.
   for (const auto& n : peernet::NetUtils::GetAllLocalNetworks()) EXPECT_NE(n.IPAddress.rfind("127.", 0), 0u);
+}
+
+TEST_F(DiscoveryTest, InterfaceTypesSplitTheHostsListWithoutLosingAnAddress) {
+  using T = peernet::NetworkInterfaceType;
+  struct Case {
+    int linkType;
+    bool wireless;
+    T type;
+  };
+  const Case cases[] = {{1, false, T::Ethernet},  {1, true, T::Wireless80211}, {801, false, T::Wireless80211},
+                        {772, false, T::Loopback}, {512, false, T::Ppp},        {65534, false, T::Tunnel},
+                        {768, false, T::Tunnel},   {776, false, T::Tunnel},     {32, false, T::Unknown}};
+  for (const auto& c : cases) EXPECT_EQ(platform::ClassifyInterface(c.linkType, c.wireless), c.type) << c.linkType;
+
+  // Every address of the host's list is in exactly one type's list.
+  const auto all = peernet::NetUtils::GetAllLocalNetworks();
+  std::vector<std::string> joined;
+  for (T t : {T::Unknown, T::Ethernet, T::Wireless80211, T::Loopback, T::Tunnel, T::Ppp})
+    for (const auto& n : peernet::NetUtils::GetAllLocalNetworks(t)) joined.push_back(n.IPAddress);
+  std::vector<std::string> expected;
+  for (const auto& n : all) expected.push_back(n.IPAddress);
+  std::sort(joined.begin(), joined.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(joined, expected);
+  EXPECT_TRUE(peernet::NetUtils::GetAllLocalNetworks(T::Loopback).empty());
 }
 
 // The manager's bookkeeping, fed answers straight from a responder on loopback.

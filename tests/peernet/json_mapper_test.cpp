@@ -60,6 +60,19 @@ BOOST_DESCRIBE_STRUCT(B, (A), ())
 BOOST_DESCRIBE_STRUCT(C, (A), ())
 BOOST_DESCRIBE_STRUCT(D, (C), ())
 
+// Types built only through registered constructors.
+struct Named {
+  explicit Named(std::string n) : name(std::move(n)) {}
+  std::string name;
+};
+BOOST_DESCRIBE_STRUCT(Named, (), (name))
+struct Tagged {
+  Tagged(Named n, int k) : named(std::move(n)), key(k) {}
+  Named named;
+  int key;
+};
+BOOST_DESCRIBE_STRUCT(Tagged, (), (named, key))
+
 }  // namespace json_test
 
 namespace {
@@ -82,6 +95,8 @@ class JsonMapperTest : public ::testing::Test {
     r.Register<B>();
     r.Register<C>();
     r.Register<D>();
+    r.Register<Named>().Constructor<std::string>({"n"});
+    r.Register<Tagged>().Constructor<Named, int>({"n", "k"});
   }
   testing_support::LogCapture log;
 };
@@ -226,6 +241,99 @@ TEST_F(JsonMapperTest, TypesByFullNameAndDefaults) {
   EXPECT_EQ(errors[0], "Type不可为：null");
   EXPECT_EQ(errors[1].rfind("创建默认实例失败！Type:", 0), 0u);
   peernet::NetDebug::SetLogError(nullptr);
+}
+
+TEST_F(JsonMapperTest, RegisteredConstructorsBaseTypesAndModules) {
+  // Only a string constructor: built with the empty text; a constructor needing such a type: built
+  // through it when the parameters are deep, refused when they are zero values.
+  EXPECT_EQ(ReflectionTool::CreateDefultInstance(&engine::TypeOf<Named>()).As<Named>().name, "");
+  const engine::Value tagged = ReflectionTool::CreateDefultInstanceAll(engine::TypeOf<Tagged>(), true);
+  ASSERT_TRUE(tagged.Is<Tagged>());
+  EXPECT_EQ(tagged.As<Tagged>().key, 0);
+  EXPECT_TRUE(ReflectionTool::CreateDefultInstanceAll(engine::TypeOf<Tagged>(), false).Empty());
+
+  struct Case {
+    const engine::TypeInfo& type;
+    bool base;
+  };
+  const Case cases[] = {{engine::TypeOf<bool>(), true},        {engine::TypeOf<char>(), true},
+                        {engine::TypeOf<std::uint64_t>(), true}, {engine::TypeOf<float>(), true},
+                        {engine::TypeOf<double>(), true},       {engine::TypeOf<std::string>(), true},
+                        {engine::TypeOf<Odd>(), false},          {engine::TypeOf<Base>(), false},
+                        {engine::TypeOf<std::vector<int>>(), false}};
+  for (const auto& c : cases) {
+    const engine::Value v = ReflectionTool::CreateBaseTypeDefultInstance(c.type);
+    EXPECT_EQ(!v.Empty(), c.base) << c.type.full_name;
+    if (!v.Empty()) EXPECT_EQ(JsonReflectUtils::ToJson(v), c.type.kind == engine::TypeKind::String ? "\"\""
+                                                           : c.type.kind == engine::TypeKind::Bool ? "false" : "0");
+  }
+
+  EXPECT_EQ(ReflectionTool::GetTypefromAssemblyFullName("json_test", "json_test::Child"), &engine::TypeOf<Child>());
+  EXPECT_EQ(ReflectionTool::GetTypefromAssemblyFullName("peernet", "json_test::Child"), nullptr);
+  EXPECT_EQ(ReflectionTool::GetTypefromAssemblyFullName("json_test", "json_test::Nobody"), nullptr);
+  EXPECT_EQ(ReflectionTool::GetTypefromAssemblyFullName("json_test", "Child"), nullptr);  // full names only
+}
+
+TEST_F(JsonMapperTest, SingleShapeWriters) {
+  Device d;
+  d.appName = "p";
+  engine::OrderedMap<std::string, int> m{{"b", 2}, {"a", 1}};
+  EXPECT_EQ(JsonReflectUtils::ListToJson(std::vector<int>{1, 2}), "[1,2]");
+  EXPECT_EQ(JsonReflectUtils::ArrayToJson(std::vector<std::string>{"x"}), "[\"x\"]");
+  EXPECT_EQ(JsonReflectUtils::DictionaryToJson(m), "{\"b\":2,\"a\":1}");
+  EXPECT_EQ(JsonReflectUtils::ClassOrStructToJson(Base{"i"}), "{\"id\":\"i\"}");
+  EXPECT_EQ(JsonReflectUtils::ClassOrStructToJson(d), JsonReflectUtils::ToJson(d));
+  // Another shape, or nothing, is the caller's error.
+  EXPECT_THROW(JsonReflectUtils::ListToJson(m), std::exception);
+  EXPECT_THROW(JsonReflectUtils::ClassOrStructToJson(std::vector<int>{}), std::exception);
+  EXPECT_THROW(JsonReflectUtils::DictionaryToJson(engine::Value()), std::exception);
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(JsonMapperTest, SingleShapeReadersForRunTimeItemTypes) {
+  using Items = std::vector<engine::Value>;
+  using Entries = engine::OrderedMap<std::string, engine::Value>;
+  const engine::Value list = JsonReflectUtils::JsonToList("[1,null,3]", engine::TypeOf<int>());
+  ASSERT_TRUE(list.Is<Items>());
+  ASSERT_EQ(list.As<Items>().size(), 2u);  // the null element dropped
+  EXPECT_EQ(list.As<Items>()[1].As<int>(), 3);
+  EXPECT_TRUE(JsonReflectUtils::JsonToList("{}", engine::TypeOf<int>()).As<Items>().empty());
+  const engine::Value bases = JsonReflectUtils::JsonToArray(R"([{"id":"a"},{"id":"b","x":1}])", engine::TypeOf<Base>());
+  ASSERT_EQ(bases.As<Items>().size(), 2u);
+  EXPECT_EQ(bases.As<Items>()[1].As<Base>().id, "b");
+  EXPECT_EQ(JsonReflectUtils::ListToJson(bases), R"([{"id":"a"},{"id":"b"}])");  // written back the same way
+
+  const engine::Value child = JsonReflectUtils::JsonToClassOrStruct(R"({"id":"c","small":7})", engine::TypeOf<Child>());
+  EXPECT_EQ(child.As<Child>().small, 7);
+  const engine::Value dict = JsonReflectUtils::JsonToDictionary(R"({"2":"two","1":null})", engine::TypeOf<int>(),
+                                                                engine::TypeOf<std::string>());
+  ASSERT_TRUE(dict.Is<Entries>());
+  EXPECT_EQ(dict.As<Entries>().size(), 2u);
+  EXPECT_EQ(dict.As<Entries>().begin()->first, "2");
+  EXPECT_EQ(dict.As<Entries>().at("2").As<std::string>(), "two");
+  EXPECT_TRUE(dict.As<Entries>().at("1").Empty());
+
+  // Empty text and null give nothing where the readers say so; bad input throws to the caller.
+  EXPECT_TRUE(JsonReflectUtils::JsonToList("", engine::TypeOf<int>()).Empty());
+  EXPECT_TRUE(JsonReflectUtils::JsonToClassOrStruct("", engine::TypeOf<Base>()).Empty());
+  EXPECT_TRUE(JsonReflectUtils::JsonToClassOrStruct("null", engine::TypeOf<Base>()).Empty());
+  struct Bad {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Bad bad[] = {
+      {"malformed list", [] { JsonReflectUtils::JsonToList("[1,", engine::TypeOf<int>()); }},
+      {"empty array text", [] { JsonReflectUtils::JsonToArray("", engine::TypeOf<int>()); }},
+      {"element of another type", [] { JsonReflectUtils::JsonToList("[\"x\"]", engine::TypeOf<int>()); }},
+      {"not an object", [] { JsonReflectUtils::JsonToClassOrStruct("[1]", engine::TypeOf<Base>()); }},
+      {"key not a number",
+       [] { JsonReflectUtils::JsonToDictionary(R"({"x":"a"})", engine::TypeOf<int>(), engine::TypeOf<std::string>()); }},
+      {"key repeated once converted",
+       [] { JsonReflectUtils::JsonToDictionary(R"({"1":"a","01":"b"})", engine::TypeOf<int>(), engine::TypeOf<std::string>()); }},
+      {"too deep", [] { JsonReflectUtils::JsonToList(std::string(200, '[') + std::string(200, ']'), engine::TypeOf<int>()); }},
+  };
+  for (const auto& b : bad) EXPECT_THROW(b.read(), std::exception) << b.name;
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 }  // namespace

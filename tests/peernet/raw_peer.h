@@ -18,8 +18,15 @@ namespace peernet_test {
 
 class RawPeer {
  public:
-  explicit RawPeer(int port) {
+  // `from`: the loopback source address to connect from ("127.0.0.2"); the system's choice when null.
+  explicit RawPeer(int port, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from != nullptr) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));

@@ -175,6 +175,33 @@ TEST_F(ServerTest, PlainPeerFromTheWireFormat) {
   EXPECT_EQ(*reply, (std::vector<std::uint8_t>{0, 4, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// Each session knows the host it came from (what per-source limits count against), whichever
+// loopback address the peer connected from.
+TEST_F(ServerTest, SessionsKnowTheHostTheyConnectedFrom) {
+  NetServer::Stop();
+  NetServer::SetSettings({.compressAndEncrypt = false});
+  StartServer(0);
+  for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+    SCOPED_TRACE(from);
+    peernet::PlayerManager::Clear();
+    RawPeer peer(port_, from);
+    ASSERT_TRUE(peer.Connected());
+    std::vector<std::uint8_t> body;
+    RawPeer::PutString(body, "Login2Server");
+    RawPeer::PutU32(body, 0);
+    RawPeer::PutString(body, "raw");
+    RawPeer::PutString(body, "");
+    ASSERT_TRUE(peer.SendFrame(RawPeer::DataPacket(1, body)));
+    std::optional<std::vector<std::uint8_t>> reply;
+    ASSERT_TRUE(ReadReply(peer, reply));
+    const auto players = peernet::PlayerManager::GetAllPlayers();
+    ASSERT_EQ(players.size(), 1u);
+    // A listener on every address sees IPv4 peers as IPv4-mapped IPv6 where the host has both.
+    const std::string address = players[0]->session()->RemoteAddress();
+    EXPECT_TRUE(address == from || address == std::string("::ffff:") + from) << address;
+  }
+}
+
 // The same peer with gzip and RC4 as both facades speak by default: the server's answer carries the
 // key index the peer chose, under the same key.
 TEST_F(ServerTest, EncryptedPeerFromTheWireFormat) {

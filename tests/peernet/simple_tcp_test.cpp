@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/base/log.h"
 #include "peernet/net_debug.h"
 #include "peernet/simple_tcp.h"
 #include "peernet/simple_tcp_transport.h"
@@ -182,7 +183,7 @@ TEST(SimpleTcp, DisconnectFromTheReadersOwnLogLine) {
   ASSERT_GE(listener, 0);
   peernet::tcp::Client client;
   std::atomic<int> hooked{0};
-  peernet::NetDebug::SetLog([&](std::string_view text) {
+  peernet::tcp::Logger::SetLog([&](std::string_view text) {
     if (text.find("Buffer异常保护") != std::string_view::npos) {
       ++hooked;
       client.Disconnect();
@@ -199,7 +200,7 @@ TEST(SimpleTcp, DisconnectFromTheReadersOwnLogLine) {
   EXPECT_EQ(hooked.load(), 1);
   EXPECT_FALSE(client.Connected());
   EXPECT_FALSE(client.GetNextMessage(m));  // exactly one
-  peernet::NetDebug::ResetToDefaults();
+  peernet::tcp::Logger::ResetToDefaults();
   ::close(accepted);
   ::close(listener);
 }
@@ -225,6 +226,39 @@ TEST(SimpleTcp, ConnectionIdsStopAtTheLimit) {
   server.SetCounterForTest(2147483645);
   EXPECT_EQ(server.NextConnectionId(), 2147483646);
   EXPECT_THROW(server.NextConnectionId(), std::overflow_error);
+}
+
+TEST(SimpleTcpLogger, DefaultsToTheStandardStreamsAndTheAdapterRoutesToTheEngineLog) {
+  peernet::tcp::Logger::ResetToDefaults();
+  struct Case {
+    void (*write)(std::string_view);
+    bool toStderr;
+  };
+  const Case cases[] = {{&peernet::tcp::Logger::Log, false},
+                        {&peernet::tcp::Logger::LogWarning, false},
+                        {&peernet::tcp::Logger::LogError, true}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    c.write("库日志");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.toStderr ? err : out, "库日志\n");
+    EXPECT_EQ(c.toStderr ? out : err, "");
+  }
+  std::vector<std::pair<std::string, engine::LogType>> lines;
+  const auto id = engine::Debug::AddThreadedHandler(
+      [&](const std::string& text, const std::string&, engine::LogType type) { lines.emplace_back(text, type); });
+  {
+    peernet::SimpleTCPTransport transport(false);
+    peernet::tcp::Logger::Log("a");
+    peernet::tcp::Logger::LogWarning("b");
+    peernet::tcp::Logger::LogError("c");
+  }
+  engine::Debug::RemoveHandler(id);
+  peernet::tcp::Logger::ResetToDefaults();
+  EXPECT_EQ(lines, (std::vector<std::pair<std::string, engine::LogType>>{
+                       {"a", engine::LogType::Log}, {"b", engine::LogType::Warning}, {"c", engine::LogType::Error}}));
 }
 
 TEST(SimpleTCPTransport, MapsTheLibraryReasons) {
