@@ -247,6 +247,14 @@ void Screen::SetSize(int width, int height) {
 float Screen::Dpi() { return TheScreen().dpi; }
 void Screen::SetDpi(float dpi) { TheScreen().dpi = dpi; }
 
+void Screen::CaptureScreenshot(const std::string& path) {
+  if (s_captureSlot) {
+    s_captureSlot(path);
+    return;
+  }
+  Debug::LogWarning("Screen: no screen to capture to " + path);
+}
+
 void Screen::Reset() {
   auto& s = TheScreen();
   s.sleep_timeout = SystemSetting;

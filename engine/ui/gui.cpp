@@ -187,4 +187,18 @@ void GuiLayout::EndVertical() { Gui::Send(Make(GuiElementKind::EndVertical), nul
 void GuiLayout::BeginArea(Rect rect) { Gui::Send(Placed(GuiElementKind::BeginArea, rect, {}), nullptr, Gui::Skin().box); }
 void GuiLayout::EndArea() { Gui::Send(Make(GuiElementKind::EndArea), nullptr, Gui::Skin().box); }
 
+namespace {
+std::string& CopyBuffer() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+void Gui::SetSystemCopyBuffer(std::string text) {
+  CopyBuffer() = std::move(text);
+  if (s_clipboardSink) s_clipboardSink(CopyBuffer());
+}
+
+const std::string& Gui::SystemCopyBuffer() { return CopyBuffer(); }
+
 }  // namespace engine
