@@ -261,42 +261,65 @@ bool DevelopReplayManager::SetUpReplayMode(const std::string& name) {
   core::ReplayClock::SetIsReplay(true);
   // The record clock started at 0 with record mode; so does the replay's.
   s_replayClock = 0;
+  s_replayClockFrame = engine::Time::FrameCount();
   s_replayMouse = {};
   core::ApplicationManager::s_OnApplicationUpdate.Add<&DevelopReplayManager::OnReplayUpdate>();
   GUIConsole::onGUICallback.Add<&DevelopReplayManager::ReplayModeGUI>();
   GUIConsole::onGUICloseCallback.Add<&DevelopReplayManager::ProfileGUI>();
   core::RandomService::SetRandomList(s_randomList);
   core::IInputProxyBase::SetIsActive(false);
-  // A replayed frame of the engine's input becomes the frame the game reads.
+  // A replayed frame of the engine's input becomes the frame the game and the UI read. The events are
+  // dispatched as the frame starts (ReplayEngineInput), where the live input would have been sampled.
   core::InputManager::AddListener<core::InputEngineFrameEvent>(
       core::InputEventHandle<core::InputEngineFrameEvent>([](core::InputEngineFrameEvent& e) {
         e.ApplyToEngine();
         s_replayMouse = {e.m_mouseX, e.m_mouseY};
       }));
+  engine::Input::SetFrameSource(&DevelopReplayManager::ReplayEngineInput);
   return true;
 }
 
-void DevelopReplayManager::OnReplayUpdate() {
-  DevelopHotKeyLogic();
-  // The game reads only replayed input: a frame without a recorded picture is an idle one.
-  engine::InputFrame idle;
-  idle.mouse = s_replayMouse;
-  engine::Input::ReplaceFrame(idle);
+void DevelopReplayManager::AdvanceReplayClock() {
+  // Once a frame, whichever of the frame start and the update chain comes first.
+  const std::int64_t frame = engine::Time::FrameCount();
+  if (frame == s_replayClockFrame) return;
+  s_replayClockFrame = frame;
   // The same sum, in the same float steps, as the record clock made: an event stamped in frame n of the
   // recording (before the clock grew in that frame) is due in frame n of the replay, and not before.
   s_replayClock += engine::Time::DeltaTime();
+}
+
+void DevelopReplayManager::DispatchDue() {
   for (auto it = s_eventStream.begin(); it != s_eventStream.end();) {
     if ((*it)->m_t < s_replayClock) {
       std::unique_ptr<core::IInputEventBase> event = std::move(*it);
       it = s_eventStream.erase(it);
-      // A listener may dispatch or change the stream: the iterator is taken afresh after the call.
-      const std::size_t index = static_cast<std::size_t>(it - s_eventStream.begin());
+      // A listener may dispatch or change the stream: the place is taken afresh after the call.
+      const auto index = static_cast<std::size_t>(it - s_eventStream.begin());
       core::InputManager::Dispatch(std::string(event->EventName()), *event);
       it = s_eventStream.begin() + static_cast<std::ptrdiff_t>(std::min(index, s_eventStream.size()));
     } else {
       ++it;
     }
   }
+}
+
+void DevelopReplayManager::ReplayEngineInput() {
+  if (!s_isReplay) return;
+  AdvanceReplayClock();
+  // The game reads only replayed input: a frame without a recorded picture is an idle one.
+  engine::InputFrame idle;
+  idle.mouse = s_replayMouse;
+  engine::Input::ReplaceFrame(idle);
+  // Every due event goes now, where the recorded one came in (the UI's events arise as the pointers are
+  // sampled): a click that starts a timer or a fade then starts it in the same step of the same frame.
+  DispatchDue();
+}
+
+void DevelopReplayManager::OnReplayUpdate() {
+  DevelopHotKeyLogic();
+  AdvanceReplayClock();
+  DispatchDue();  // what the frame's start left (none while the engine samples input)
 }
 
 void DevelopReplayManager::ReplayModeGUI() {

@@ -10,9 +10,9 @@
 // "DevelopReplay/<run>.inputEvent" and "<run>.random" (every line flushed as written), and stamps events with
 // the record clock (core::ReplayClock, grown by the scaled frame time). Replay mode reads such a pair back: the
 // random service hands out the recorded numbers, live input is switched off (the proxies, and the engine's
-// own input, which each replayed frame replaces), and each event is dispatched again in the frame whose
-// clock has passed its stamp. The replay's clock grows exactly as the record clock grew, so an event returns
-// in the very frame it was made in.
+// own input, which each replayed frame replaces), and each event is dispatched again at the start of the frame
+// whose clock has passed its stamp, where live input comes in. The replay's clock grows exactly as the record
+// clock grew (the same float sum), so an event returns in the very frame it was made in.
 //
 // A recording is outside input: an event line can only name a registered input event class, a line that
 // does not read stops the replay before it starts (the menu stays, replay mode off), except a last line cut
@@ -24,6 +24,7 @@
 //
 // Static, main thread only.
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -130,6 +131,8 @@ class DevelopReplayManager {
 
   static void OnRecordUpdate();
   static void OnReplayUpdate();
+  // At each frame's start in replay: the frame's recorded engine input, or an idle frame.
+  static void ReplayEngineInput();
   static void DevelopHotKeyLogic();
 
   // ---- the GUI ----
@@ -179,6 +182,9 @@ class DevelopReplayManager {
   static void StartNextUpload();
   static void TakeRects();
   static void SetTimeScale(float scale);
+  static void AdvanceReplayClock();
+  // Dispatches the events due by the replay clock, in stream order.
+  static void DispatchDue();
   static void DoubleSpeed();
   static void HalveSpeed();
 
@@ -187,6 +193,7 @@ class DevelopReplayManager {
   static inline bool s_rectsTaken = false;
   static inline engine::Rect s_consoleRect{}, s_windowRect{}, s_warnPanelRect{};
   static inline float s_replayClock = 0;        // grows in replay as the record clock grew in record
+  static inline std::int64_t s_replayClockFrame = 0;  // the frame it last grew in
   static inline engine::Vector2 s_replayMouse{};  // the pointer of the last replayed frame
   struct PendingUpload {
     std::string url, path;

@@ -16,6 +16,7 @@
 #include "diagnostics/log_output.h"
 #include "engine/base/application.h"
 #include "engine/base/log.h"
+#include "engine/input/input.h"
 #include "core/io/path_tool.h"
 
 namespace diag {
@@ -131,6 +132,8 @@ void DevelopReplayManager::ResetForTests() {
   s_launchQuick = false;
   s_rectsTaken = false;
   s_replayClock = 0;
+  s_replayClockFrame = 0;
+  engine::Input::SetFrameSource(nullptr);
   s_replayMouse = {};
   s_uploadQueue.clear();
   s_uploadsRunning = 0;

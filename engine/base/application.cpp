@@ -247,9 +247,14 @@ void Screen::SetSize(int width, int height) {
 float Screen::Dpi() { return TheScreen().dpi; }
 void Screen::SetDpi(float dpi) { TheScreen().dpi = dpi; }
 
+std::function<void(const std::string&)>& Screen::CaptureSlot() {
+  static std::function<void(const std::string&)> slot;
+  return slot;
+}
+
 void Screen::CaptureScreenshot(const std::string& path) {
-  if (s_captureSlot) {
-    s_captureSlot(path);
+  if (const auto& slot = CaptureSlot()) {
+    slot(path);
     return;
   }
   Debug::LogWarning("Screen: no screen to capture to " + path);

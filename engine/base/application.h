@@ -84,7 +84,7 @@ class Screen {
   // being drawn is done. A front end with a screen fills the capture slot; without one nothing is captured and
   // a warning says so.
   static void CaptureScreenshot(const std::string& path);
-  static inline std::function<void(const std::string&)> s_captureSlot;
+  static std::function<void(const std::string&)>& CaptureSlot();
 
  private:
   friend class Application;

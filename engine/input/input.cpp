@@ -56,6 +56,7 @@ struct State {
   const World* checked_world = nullptr;
   std::int64_t checked_frame = -1;
   Vector2 fed_mouse{};  // the pointer as last given to the UI
+  std::function<void()> frame_source;  // a replay's frames
 };
 
 State& S() {
@@ -419,13 +420,17 @@ void Input::Install(World& world) {
   // A new world starts with nothing held; the switches stay as they were set.
   auto& s = S();
   bool mouse_touch = s.mouse_touch, touch_mouse = s.touch_mouse;
+  auto source = std::move(s.frame_source);
   Reset();
   s.mouse_touch = mouse_touch;
   s.touch_mouse = touch_mouse;
+  s.frame_source = std::move(source);
   world.FrameStartHooks().Add<&Input::Sample>();
 }
 
 void Input::Reset() { S() = State{}; }
+
+void Input::SetFrameSource(std::function<void()> source) { S().frame_source = std::move(source); }
 
 void Input::Sample() {
   auto& s = S();
@@ -441,6 +446,10 @@ void Input::Sample() {
   if (s.injected) {
     s.touches = std::move(*s.injected);
     s.injected.reset();
+  }
+  if (s.frame_source) {
+    auto source = s.frame_source;  // it may replace itself
+    source();
   }
   FeedUi();
 }

@@ -26,6 +26,7 @@
 // InjectTouches.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -109,6 +110,10 @@ class Input {
   // held stay held into the next frame, as fed ones would; touches and presses last this frame only. Keys and
   // buttons outside the known ones are dropped.
   static void ReplaceFrame(const InputFrame& frame);
+  // A replay's source of frames: run at each frame's start, after the feed was folded and before the UI
+  // hears the pointers, so that a frame it puts in place (ReplaceFrame) reaches the UI as well as the game.
+  // Null for none.
+  static void SetFrameSource(std::function<void()> source);
 
   // ---- what a backend or a test feeds (taken at the next frame's start) ----
   static void PressKey(Key key);

@@ -74,8 +74,8 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
   });
   world.EndOfFrameHooks().Add<&Desktop::EndFrame>(d);
   // Captures asked for by the game are taken at the end of the frame, once it is drawn.
-  Screen::s_captureSlot = [d](const std::string& path) { d->capture_requests_.push_back(path); };
-  Gui::s_clipboardSink = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  Screen::CaptureSlot() = [d](const std::string& path) { d->capture_requests_.push_back(path); };
+  Gui::ClipboardSink() = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Debug::Log("desktop: window " + std::to_string(wo.width) + "x" + std::to_string(wo.height) + ", OpenGL " +
              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + (renderer ? renderer : "?") + ")");
@@ -85,8 +85,8 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
 Desktop::Desktop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
 
 Desktop::~Desktop() {
-  Screen::s_captureSlot = nullptr;
-  Gui::s_clipboardSink = nullptr;
+  Screen::CaptureSlot() = nullptr;
+  Gui::ClipboardSink() = nullptr;
   Camera::SetSceneRenderer({});
   Graphics::SetBlitter({});
   world_.EndOfFrameHooks().Remove<&Desktop::EndFrame>(this);

@@ -194,9 +194,14 @@ std::string& CopyBuffer() {
 }
 }  // namespace
 
+std::function<void(const std::string&)>& Gui::ClipboardSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
 void Gui::SetSystemCopyBuffer(std::string text) {
   CopyBuffer() = std::move(text);
-  if (s_clipboardSink) s_clipboardSink(CopyBuffer());
+  if (const auto& sink = ClipboardSink()) sink(CopyBuffer());
 }
 
 const std::string& Gui::SystemCopyBuffer() { return CopyBuffer(); }

@@ -125,7 +125,7 @@ class Gui {
   // when a backend has one (the desktop's). Only ever on the user's action: every program can read it.
   static void SetSystemCopyBuffer(std::string text);
   static const std::string& SystemCopyBuffer();
-  static inline std::function<void(const std::string&)> s_clipboardSink;
+  static std::function<void(const std::string&)>& ClipboardSink();
 
   static Vector2 BeginScrollView(Rect rect, Vector2 scroll, Rect viewRect);
   static void EndScrollView();
