@@ -18,7 +18,7 @@
 // does not read stops the replay before it starts (the menu stays, replay mode off), except a last line cut
 // short by a crash, which is skipped with a warning.
 //
-// Uploads go to the URLs of "URLConfig", at most kMaxUploads at once (the rest wait their turn); every result
+// Uploads go to the URLs of "URLConfig", one after another in the order asked for (one worker); every result
 // is shown as a tip on the main thread. Nothing here exists in Release: Init is not called there, and the
 // upload and persistent-file views refuse to run.
 //
@@ -55,7 +55,7 @@ class DevelopReplayManager {
   static constexpr std::string_view c_recordName = "DevelopReplay";
   static constexpr std::string_view c_qucikLunchKey = "qucikLunch";
   static constexpr int margin = 3;
-  static constexpr std::size_t kMaxUploads = 2;  // uploads running at once; more wait their turn
+  static constexpr std::size_t kMaxUploads = 1;  // uploads running at once (one worker); more wait in order
 
   // ---- the menu ----
   static inline engine::CallBack s_onLunchCallBack;  // the launch continuation
