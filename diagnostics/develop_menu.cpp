@@ -1,6 +1,7 @@
 // The developer start menu: the start, the menu pages, the control panels while the game runs and the
 // function keys.
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/application_manager.h"
@@ -26,7 +27,13 @@ namespace {
 using engine::GuiLayout;
 using engine::GuiOptions;
 
-constexpr GuiOptions kFill{0, 0, false, true};  // a button that fills the height it is given
+// One of `count` buttons that share the height of a window `area` high: the menu's buttons fill their window.
+// (The size is given as well as the expansion, for backends that do not lay out expanding elements.)
+GuiOptions Fill(engine::Rect area, int count) {
+  const float reserved = 90;  // the title bar and the margins
+  const float height = std::max(24.0f, (area.height - reserved) / static_cast<float>(count) - 12);
+  return GuiOptions{std::max(24.0f, area.width - 24), height, true, true};
+}
 
 std::string RecordName() { return std::string(DevelopReplayManager::c_recordName); }
 std::string QuickLunchKey() { return std::string(DevelopReplayManager::c_qucikLunchKey); }
@@ -109,24 +116,26 @@ void DevelopReplayManager::MenuGUI() {
 
 void DevelopReplayManager::MenuWindow(int) {
   switch (MenuStatus) {
-    case DevMenuEnum::MainMenu:
-      if (GuiLayout::Button("正常启动", kFill)) {
+    case DevMenuEnum::MainMenu: {
+      const GuiOptions fill = Fill(WindowRect(), 4);
+      if (GuiLayout::Button("正常启动", fill)) {
         ChoseReplayMode(false, std::nullopt);
         return;
       }
-      if (GuiLayout::Button("复盘模式", kFill)) {
+      if (GuiLayout::Button("复盘模式", fill)) {
         MenuStatus = DevMenuEnum::Replay;
         FileNameList = GetRelpayFileNames();
       }
-      if (GuiLayout::Button("查看日志", kFill)) {
+      if (GuiLayout::Button("查看日志", fill)) {
         MenuStatus = DevMenuEnum::Log;
         FileNameList = LogOutPutThread::GetLogFileNameList();
       }
-      if (GuiLayout::Button("查看持久文件", kFill)) {
+      if (GuiLayout::Button("查看持久文件", fill)) {
         MenuStatus = DevMenuEnum::PersistentFile;
         FileNameList = PersistentFileManager::GetFileList();
       }
       break;
+    }
     case DevMenuEnum::Replay: ReplayListGUI(); break;
     case DevMenuEnum::Log: LogGUI(); break;
     case DevMenuEnum::PersistentFile: PersistentFileGUI(); break;
@@ -252,11 +261,14 @@ void DevelopReplayManager::OpenWarnWindow(std::string content, engine::CallBack 
 
 void DevelopReplayManager::WarnWindow(int) {
   GuiLayout::Label(s_warnContent);
-  if (GuiLayout::Button("取消", kFill)) {
+  engine::Rect below = WarnPanelRect();
+  below.height -= 40;  // the question
+  const GuiOptions fill = Fill(below, 2);
+  if (GuiLayout::Button("取消", fill)) {
     s_isOpenWarnPanel = false;
     s_warnContent.clear();
   }
-  if (GuiLayout::Button("确定", kFill)) {
+  if (GuiLayout::Button("确定", fill)) {
     s_isOpenWarnPanel = false;
     s_warnContent.clear();
     engine::CallBack run = std::move(s_warnCallBack);

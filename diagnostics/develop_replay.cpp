@@ -345,7 +345,7 @@ std::string DevelopReplayManager::ReplayProgressText() {
 void DevelopReplayManager::ReplayModeGUIWindow(int) {
   GuiLayout::TextField(ReplayProgressText());
   SwitchProfileGUI();
-  constexpr engine::GuiOptions fill{0, 0, false, true};
+  const engine::GuiOptions fill{0, 0, false, true};
   if (GuiLayout::Button("暂停", fill)) SetTimeScale(0);
   if (GuiLayout::Button("正常速度", fill)) SetTimeScale(1);
   if (GuiLayout::Button("速度加倍", fill)) DoubleSpeed();
