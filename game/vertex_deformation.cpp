@@ -42,26 +42,50 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
 
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt, std::vector<std::int32_t>& moved) {
-  moved.clear();
+  static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "a vertex array is read as its components");
   const float k = DampingFactor(damping, dt);
   const float tiny = TinyVelocity(dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
-  engine::Vector3* x = displaced.data();
-  engine::Vector3* v = velocities.data();
-  bool any = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    // A vertex at rest stays where it is (most of a planet is at rest: the struck regions lie in runs).
-    if ((v[i].x == 0) & (v[i].y == 0) & (v[i].z == 0)) continue;
-    v[i] = FlushTiny(v[i] * k, tiny);
-    const engine::Vector3 step = v[i] * dt;
-    const engine::Vector3 before = x[i];
-    x[i] += step;
-    any |= (step.x != 0) | (step.y != 0) | (step.z != 0);
-    // Only a vertex whose place changed needs its normals again: a step far below the position's precision
-    // leaves it where it was.
-    if ((x[i].x != before.x) | (x[i].y != before.y) | (x[i].z != before.z)) moved.push_back(static_cast<std::int32_t>(i));
+  // The step treats every component alike, so it runs over the components as one flat array, in blocks that the
+  // compiler turns into vector code; a vertex at rest gets v * k = 0 and x + 0 = x, its place unchanged, so it
+  // needs no test of its own. Each block notes which components changed; only a block where something changed
+  // is listed, vertex by vertex, through a cursor without branches (whether the next vertex moved is a coin toss:
+  // struck regions are patches, the vertex order is not).
+  moved.resize(n);
+  std::int32_t* out = moved.data();
+  std::size_t count = 0;
+  float* x = &displaced.data()->x;
+  float* v = &velocities.data()->x;
+  constexpr std::size_t kBlock = 64;  // vertices
+  std::uint8_t changed[3 * kBlock];
+  std::uint8_t stepped = 0;  // a step was taken, even one too small to move anything
+  for (std::size_t first = 0; first < n; first += kBlock) {
+    const std::size_t vertices = std::min(kBlock, n - first);
+    const std::size_t components = 3 * vertices;
+    float* xb = x + 3 * first;
+    float* vb = v + 3 * first;
+    std::uint8_t any = 0;
+    for (std::size_t j = 0; j < components; ++j) {
+      const float vj = FlushTiny(vb[j] * k, tiny);
+      const float before = xb[j];
+      const float step = vj * dt;
+      const float after = before + step;
+      stepped |= step != 0;
+      vb[j] = vj;
+      xb[j] = after;
+      // Only a vertex whose place changed needs its normals again: a step far below the position's precision
+      // leaves it where it was.
+      changed[j] = after != before;
+      any |= changed[j];
+    }
+    if (!any) continue;
+    for (std::size_t i = 0; i < vertices; ++i) {
+      out[count] = static_cast<std::int32_t>(first + i);
+      count += static_cast<std::size_t>(changed[3 * i] | changed[3 * i + 1] | changed[3 * i + 2]);
+    }
   }
-  return any;
+  moved.resize(count);
+  return stepped != 0;
 }
 
 namespace {

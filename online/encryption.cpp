@@ -99,7 +99,7 @@ Pkey PublicKey(std::string_view xml) {
 
 const EVP_CIPHER* DesCbc() {
   static const EVP_CIPHER* cipher = [] {
-    platform::UseOpenSsl();
+    platform::UseLegacyCiphers();
     EVP_CIPHER* c = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
     platform::OpenSslErrorText("");  // clears the queue after a failed fetch
     return c;

@@ -5,21 +5,30 @@
 
 namespace platform {
 
-bool UseOpenSsl() {
-  // Held until the process ends (the ciphers fetched from them are used until then), and held here so that
-  // they stay reachable rather than look leaked.
-  struct Providers {
-    OSSL_PROVIDER* standard = nullptr;
-    OSSL_PROVIDER* legacy = nullptr;
-  };
-  static const Providers providers = [] {
-    Providers p;
-    p.standard = OSSL_PROVIDER_load(nullptr, "default");
-    p.legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+namespace {
+OSSL_PROVIDER* StandardProvider() {
+  // Held until the process ends (the ciphers fetched from it are used until then).
+  static OSSL_PROVIDER* const provider = [] {
+    OSSL_PROVIDER* p = OSSL_PROVIDER_load(nullptr, "default");
     ERR_clear_error();
     return p;
   }();
-  return providers.legacy != nullptr;
+  return provider;
+}
+}  // namespace
+
+void UseOpenSsl() { StandardProvider(); }
+
+bool UseLegacyCiphers() {
+  // Loaded only by the first user of a legacy cipher: most runs never need it. The default provider is loaded
+  // explicitly first, so adding this one later takes nothing from calls already running on other threads.
+  static OSSL_PROVIDER* const legacy = [] {
+    StandardProvider();
+    OSSL_PROVIDER* p = OSSL_PROVIDER_load(nullptr, "legacy");
+    ERR_clear_error();
+    return p;
+  }();
+  return legacy != nullptr;
 }
 
 std::string OpenSslErrorText(std::string_view what) {

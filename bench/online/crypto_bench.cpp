@@ -76,7 +76,7 @@ EVP_PKEY* PublicKey() {
 }
 
 void BM_BareEncrypt(benchmark::State& state) {
-  platform::UseOpenSsl();
+  platform::UseLegacyCiphers();
   EVP_CIPHER* des = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
   EVP_PKEY* key = PublicKey();
   std::vector<unsigned char> cipher(kMessage.size() + 16), sealed(512), text(2048);

@@ -231,6 +231,10 @@ T GetAs(std::string_view key, T fallback) {
 
 void Put(std::string_view key, PrefValue value) {
   WithStore([&](Store& s, Pending&) {
+    // Writing back the value already held changes nothing on disk: the store stays clean, so a launch that
+    // only re-sets its keys saves (and syncs) no file.
+    auto it = s.values.find(key);
+    if (it != s.values.end() && it->second == value) return;
     s.values.insert_or_assign(std::string(key), std::move(value));
     s.dirty = true;
   });

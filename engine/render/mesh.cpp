@@ -214,7 +214,7 @@ static Vector3 NormalOfSum(Vector3 sum) {
   return len2 > 0 ? sum * (1.0f / std::sqrt(len2)) : Vector3{};
 }
 
-static Vector3 FaceNormal(const Vector3* v, const std::int32_t* t) {
+static inline __attribute__((always_inline)) Vector3 FaceNormal(const Vector3* v, const std::int32_t* t) {
   return Cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]]);
 }
 
@@ -237,12 +237,16 @@ void Mesh::RecalculateNormals() {
   // The cross product's length is twice the face's area, so summing raw cross products weights by area.
   BuildFaceRows();
   normals_.assign(vertices_.size(), Vector3{});
+  // The faces' normals are kept: a later move recomputes only the faces it changed and sums the rest from here.
+  face_normals_.resize(rows_.triangles.size() / 3);
   const Vector3* v = vertices_.data();
   Vector3* n = normals_.data();
+  Vector3* kept = face_normals_.data();
   const std::int32_t* t = rows_.triangles.data();
   const std::int32_t* end = t + rows_.triangles.size();
-  for (; t != end; t += 3) {
+  for (; t != end; t += 3, ++kept) {
     const Vector3 face = FaceNormal(v, t);
+    *kept = face;
     n[t[0]] += face;
     n[t[1]] += face;
     n[t[2]] += face;
@@ -253,26 +257,22 @@ void Mesh::RecalculateNormals() {
   face_normals_index_version_ = index_version_;
 }
 
-// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order. A face's normal
-// is computed once per move (faces_seen_ marks the ones done in this call).
-Vector3 Mesh::FaceNormalSum(std::int32_t vertex) {
+// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order, from the kept
+// face normals.
+Vector3 Mesh::FaceNormalSum(std::int32_t vertex) const {
   Vector3 sum{};
   const auto i = static_cast<std::size_t>(vertex);
-  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
-    const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
-    if (faces_seen_[f] != stamp_) {
-      faces_seen_[f] = stamp_;
-      face_normals_[f] = FaceNormal(vertices_.data(), rows_.triangles.data() + 3 * f);
-    }
-    sum += face_normals_[f];
-  }
+  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k)
+    sum += face_normals_[static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)])];
   return sum;
 }
 
 void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std::int32_t> moved) {
   const auto count = static_cast<std::int32_t>(vertices_.size());
   const bool normals_current = face_normals_vertex_version_ == vertex_version_ &&
-                               face_normals_index_version_ == index_version_ && normals_.size() == vertices_.size();
+                               face_normals_index_version_ == index_version_ && normals_.size() == vertices_.size() &&
+                               rows_.index_version == index_version_ &&
+                               face_normals_.size() == rows_.triangles.size() / 3;
   const bool listed_fit = std::all_of(moved.begin(), moved.end(), [count](std::int32_t i) { return i >= 0 && i < count; });
   if (!normals_current || positions.size() != vertices_.size() || !listed_fit) {
     SetVertices(positions);
@@ -282,10 +282,7 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   BuildFaceRows();
   const std::size_t faces = rows_.triangles.size() / 3;
   if (seen_.size() != vertices_.size()) seen_.assign(vertices_.size(), 0);
-  if (faces_seen_.size() != faces) {
-    faces_seen_.assign(faces, 0);
-    face_normals_.resize(faces);
-  }
+  if (faces_seen_.size() != faces) faces_seen_.assign(faces, 0);
   if (++stamp_ == 0) {  // the stamp wrapped: old marks could match again
     std::fill(seen_.begin(), seen_.end(), 0);
     std::fill(faces_seen_.begin(), faces_seen_.end(), 0);
@@ -307,12 +304,18 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     RecalculateBounds();
   else
     bounds_ = Bounds::FromMinMax(bounds_min_, bounds_max_);
-  // Every vertex of a face with a moved corner gets its normal again.
+  // Every face with a moved corner gets its normal again, once; every corner of such a face gets its vertex
+  // normal again, summed from the kept face normals.
   around_.clear();
+  const Vector3* v = vertices_.data();
   for (std::int32_t m : moved) {
     const auto i = static_cast<std::size_t>(m);
     for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
-      const std::int32_t* t = rows_.triangles.data() + 3 * static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
+      const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
+      if (faces_seen_[f] == stamp_) continue;
+      faces_seen_[f] = stamp_;
+      const std::int32_t* t = rows_.triangles.data() + 3 * f;
+      face_normals_[f] = FaceNormal(v, t);
       for (int c = 0; c < 3; ++c) {
         auto& mark = seen_[static_cast<std::size_t>(t[c])];
         if (mark == stamp_) continue;

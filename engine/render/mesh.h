@@ -144,11 +144,11 @@ class Mesh final : public Object {
     std::vector<std::int32_t> triangles;  // three vertices a triangle, in visiting order
   };
   void BuildFaceRows();
-  Vector3 FaceNormalSum(std::int32_t vertex);
+  Vector3 FaceNormalSum(std::int32_t vertex) const;
   FaceRows rows_;
   std::vector<std::uint32_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
-  std::vector<std::uint32_t> faces_seen_;  // the same per face, with its normal in face_normals_
-  std::vector<Vector3> face_normals_;
+  std::vector<std::uint32_t> faces_seen_;  // the same per face: its normal was made again in this call
+  std::vector<Vector3> face_normals_;      // every face's normal, current with normals_ (see the versions)
   std::uint32_t stamp_ = 0;
   std::vector<std::int32_t> around_;  // the vertices whose normals a move recomputes
   // The versions right after the normals were last computed from the faces: equal to the current ones while

@@ -70,8 +70,10 @@ void main() {
 #ifdef MARKER
   float d = distance(v_world, _CircleCenterPoint.xyz);
   float r = max(_CircleRadius, 1e-4);
-  float disc = 1.0 - smoothstep(0.8 * r, r, d);
-  color = mix(color, _CircleColor.rgb, disc * _CircleColor.a);
+  // A ring with a faint fill: it shows where the press landed without hiding the surface under it.
+  float ring = 1.0 - smoothstep(0.06 * r, 0.14 * r, abs(d - 0.86 * r));
+  float fill = 0.25 * (1.0 - smoothstep(0.8 * r, r, d));
+  color = mix(color, _CircleColor.rgb, max(ring, fill) * _CircleColor.a);
 #endif
   o_color = vec4(color, albedo.a);
 }

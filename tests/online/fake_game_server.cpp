@@ -91,7 +91,7 @@ struct FakeGameServer::Peer {
 };
 
 FakeGameServer::FakeGameServer(Options options) : options_(options) {
-  platform::UseOpenSsl();
+  platform::UseLegacyCiphers();
   if (options_.sign) {
     EVP_PKEY* key = EVP_RSA_gen(1024);
     if (!key) throw std::runtime_error("fake server: key generation failed");

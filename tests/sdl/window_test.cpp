@@ -330,8 +330,13 @@ TEST_F(WindowTest, PlanetIsDrawnLitWithItsMarker) {
   EXPECT_GT(centre.b, 100);
   EXPECT_GT(centre.b, centre.r + 50);
   EXPECT_GT(AtScreen(image, 640, 1060).b, AtScreen(image, 440, 820).b);
-  // The marker: red around the world point (10, 10, -14.1), which the camera sees up and to the right.
-  EXPECT_SCREEN_COLOR(image, 837, 1257, (Rgb{255, 0, 0}));
+  // The marker around the world point (10, 10, -14.1), which the camera sees up and to the right: a red ring,
+  // and inside it the planet still shows through a faint red fill.
+  EXPECT_SCREEN_COLOR(image, 892, 1257, (Rgb{255, 0, 0}));
+  EXPECT_SCREEN_COLOR(image, 760, 1257, (Rgb{255, 0, 0}));
+  const Rgb inside = AtScreen(image, 837, 1257), surface = AtScreen(image, 940, 1257);
+  EXPECT_GT(inside.b, inside.r);
+  EXPECT_GT(inside.r, surface.r + 30);
   // Space around it is the camera's black background.
   EXPECT_COLOR(image, 10, 10, (Rgb{0, 0, 0}));
   EXPECT_COLOR(image, 530, 950, (Rgb{0, 0, 0}));
