@@ -247,6 +247,8 @@ void DevelopReplayManager::OnRecordUpdate() {
 // ---- replay mode ----
 
 bool DevelopReplayManager::SetUpReplayMode(const std::string& name) {
+  // The engine frames are the recorder's own events: readable whatever else was entered.
+  core::InputManager::RegisterEventType<core::InputEngineFrameEvent>();
   s_isReplay = true;
   try {
     LoadReplayFile(name);
