@@ -15,22 +15,11 @@ void HeartBeatBase::InitManual(int spaceTime) {
 void HeartBeatBase::Init(int spaceTime) {
   Dispose();
   InitManual(spaceTime);
-  reciveHBThread = std::jthread([this](std::stop_token stop) { Run(stop, false); });
-  sendHBThread = std::jthread([this](std::stop_token stop) { Run(stop, true); });
+  m_threads.Start(std::chrono::milliseconds(ReciveThreadSleepTime), [this] { ReceiveTick(); },
+                  std::chrono::milliseconds(SendThreadSleepTime), [this] { SendTick(); });
 }
 
-void HeartBeatBase::Dispose() {
-  for (std::jthread* t : {&reciveHBThread, &sendHBThread}) {
-    if (!t->joinable()) continue;
-    t->request_stop();
-    {
-      std::lock_guard guard(m_sleepLock);
-    }
-    m_sleep.notify_all();
-    t->join();
-    *t = std::jthread();
-  }
-}
+void HeartBeatBase::Dispose() { m_threads.Stop(); }
 
 void HeartBeatBase::SetHeatBeatSendSpaceTime(float value) {
   m_heatBeatSendSpaceTime = value < 0 ? 3000.0f : value;
@@ -70,23 +59,6 @@ void HeartBeatBase::ReceiveTick() {
     }
   } else {
     ResetReceviceTimer();
-  }
-}
-
-void HeartBeatBase::Run(std::stop_token stop, bool send) {
-  const auto tick = std::chrono::milliseconds(send ? SendThreadSleepTime : ReciveThreadSleepTime);
-  while (!stop.stop_requested()) {
-    try {
-      if (send) {
-        SendTick();
-      } else {
-        ReceiveTick();
-      }
-    } catch (const std::exception& e) {
-      engine::Debug::LogException(e);
-    }
-    std::unique_lock lock(m_sleepLock);
-    m_sleep.wait_for(lock, stop, tick, [] { return false; });
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "online/network_types.h"
+#include "online/tick_threads.h"
 
 namespace online {
 
@@ -45,15 +46,10 @@ class HeartBeatBase {
   float ReceiveCountdown() const { return m_receviceHeatBeatTimer; }
 
  private:
-  void Run(std::stop_token stop, bool send);
-
   std::atomic<float> m_heatBeatSendSpaceTime{3000};
   std::atomic<float> m_sendHeatBeatTimer{0};
   std::atomic<float> m_receviceHeatBeatTimer{0};
-  std::mutex m_sleepLock;  // for the tick waits
-  std::condition_variable_any m_sleep;
-  std::jthread reciveHBThread;
-  std::jthread sendHBThread;
+  TickThreads m_threads;  // last: joined before the countdowns go
 };
 
 }  // namespace online

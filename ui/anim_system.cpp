@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/base/time.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/scene/world.h"
 #include "ui/random_point.h"
@@ -37,6 +38,14 @@ void CollectGraphics(engine::SceneObject& o, bool children, bool top, std::vecto
   for (engine::SceneObject* child : o.GetPlacement().Children()) CollectGraphics(*child, true, false, out);
 }
 
+// The sprites and 3D texts of an object, and with `children` those of its whole tree, shown or not.
+void CollectSceneColours(engine::SceneObject& o, bool children, AnimData& d) {
+  for (auto* r : o.GetComponents<engine::SpriteRenderer>()) d.m_animObjectList_Sprite.emplace_back(r);
+  for (auto* t : o.GetComponents<engine::TextMesh>()) d.m_animObjectList_TextMeshList.emplace_back(t);
+  if (!children) return;
+  for (engine::SceneObject* child : o.GetPlacement().Children()) CollectSceneColours(*child, true, d);
+}
+
 engine::SceneObject& Target(const AnimData& d) {
   engine::SceneObject* o = d.m_animSceneObejct.Get();
   if (!o) throw engine::Exception("the animated object is gone");
@@ -59,6 +68,15 @@ void AnimData::Init() {
       break;
     case AnimType::Gui_AnchoredPosition:
     case AnimType::Gui_SizeDetal: m_rectRransform = o->GetComponent<engine::RectTransform>(); break;
+    case AnimType::Color:
+    case AnimType::Alpha:
+      m_animObjectList_Sprite.clear();
+      m_animObjectList_TextMeshList.clear();
+      m_oldColor.clear();
+      CollectSceneColours(*o, m_isChild, *this);
+      for (auto& r : m_animObjectList_Sprite) m_oldColor.push_back(r->color);
+      for (auto& t : m_animObjectList_TextMeshList) m_oldColor.push_back(t->color);
+      break;
     default: break;
   }
   if (m_pathType != PathType::Line && m_v3Contral.empty() && !m_floatContral.empty()) {
@@ -186,7 +204,22 @@ void AnimData::ApplyValue() {
       break;
     }
     case AnimType::Color:
-    case AnimType::Alpha: Target(*this); break;  // sprite and 3D-text colours: no such parts headless yet
+    case AnimType::Alpha: {
+      Target(*this);
+      const bool alpha = m_animType == AnimType::Alpha;
+      const engine::Color c = alpha ? engine::Color{} : EaseC(i, m_fromColor, m_toColor, t, d);
+      const float a = alpha ? Ease(i, m_fromFloat, m_toFloat, t, d) : 0;
+      const std::size_t sprites = m_animObjectList_Sprite.size();
+      auto colour = [&](std::size_t k) {
+        const engine::Color old = m_oldColor[k];
+        return alpha ? engine::Color{old.r, old.g, old.b, a} : c;
+      };
+      for (std::size_t k = 0; k < sprites; ++k)
+        if (auto* r = m_animObjectList_Sprite[k].Get()) r->color = colour(k);
+      for (std::size_t k = 0; k < m_animObjectList_TextMeshList.size(); ++k)
+        if (auto* tm = m_animObjectList_TextMeshList[k].Get()) tm->color = colour(sprites + k);
+      break;
+    }
   }
 }
 

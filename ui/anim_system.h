@@ -28,6 +28,8 @@ namespace engine {
 class SceneObject;
 class Graphic;
 class RectTransform;
+class SpriteRenderer;
+class TextMesh;
 }  // namespace engine
 
 namespace ui {
@@ -89,6 +91,9 @@ struct AnimData {
   engine::Ref<engine::RectTransform> m_rectRransform;
   std::string sceneObjectName;
   std::vector<engine::Ref<engine::Graphic>> m_graphicList_Image;
+  // The coloured parts of the Color and Alpha types; m_oldColor holds the sprites' colours, then the texts'.
+  std::vector<engine::Ref<engine::SpriteRenderer>> m_animObjectList_Sprite;
+  std::vector<engine::Ref<engine::TextMesh>> m_animObjectList_TextMeshList;
 
   bool stopped = false;  // dropped; leaves the list at the end of the step
 

@@ -1,6 +1,7 @@
 #include "ui/gui_tool.h"
 
 #include "engine/input/input.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/base/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -73,6 +74,18 @@ std::shared_ptr<engine::Sprite> GuiTool::LoadSprite(const std::string& resName) 
     engine::Debug::LogError("加载图片失败：" + resName + "\n" + engine::ExceptionText(std::current_exception()));
     return nullptr;
   }
+}
+
+bool GuiTool::SetSpriteRender(engine::SceneObject& object, const std::string& name) {
+  auto* renderer = object.GetComponent<engine::SpriteRenderer>();
+  if (!renderer) {
+    engine::Debug::LogError("SetSpriteRender: " + object.Name() + " has no SpriteRenderer");
+    return false;
+  }
+  auto sprite = LoadSprite(name);
+  if (!sprite) return false;  // logged by the load
+  renderer->spriteAsset = std::move(sprite);
+  return true;
 }
 
 }  // namespace ui

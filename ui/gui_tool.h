@@ -36,6 +36,8 @@ class GuiTool {
   static bool SetImageSprite(engine::Image* image, const std::string& name, bool is_nativesize = false);
   // A sprite over the whole of the named texture, pivot at the centre; null (logged) when it does not load.
   static std::shared_ptr<engine::Sprite> LoadSprite(const std::string& resName);
+  // The object's 2D sprite renderer shows LoadSprite(name); false (logged) when it has none or the load failed.
+  static bool SetSpriteRender(engine::SceneObject& object, const std::string& name);
 
  private:
   static engine::EventSystem* CurrentEventSystem();

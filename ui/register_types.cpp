@@ -8,6 +8,10 @@
 #include "ui/camera_fade.h"
 #include "ui/fringe_fade.h"
 #include "ui/gui_tool.h"
+#include "ui/guide_demo.h"
+#include "ui/guide_height_light.h"
+#include "ui/guide_window_base.h"
+#include "ui/small_components.h"
 #include "ui/language_components.h"
 #include "ui/language_manager.h"
 #include "ui/mask_word.h"
@@ -52,9 +56,17 @@ void RegisterUITypes() {
   registry.Register<UITextStyleComponent>();
   registry.Register<UIStyleComponent>();
   RegisterLanguageSlots();
+  registry.Register<GuideWindowBase>();
+  registry.Register<GuideHeightLightComponent>();
+  RegisterGuideHighlightSlots();
+  registry.Register<AutoRotate>();
+  registry.Register<ImageLoadComponent>();
+  registry.Register<GuideDemoWindow>();
+  registry.Register<GuideDemo>();
   GuiTool::PointerPosition = &GuiTool::EnginePointerPosition;
   RenderManager::RegisterRenderLevelSlot();
   core::ApplicationManager::Slots().ui_manager_init = [] { UIManager::Init(); };
+  RegisterWidgetTypes();
 }
 
 }  // namespace ui

@@ -9,5 +9,7 @@ void RegisterUITypes();
 void RegisterLanguageSlots();
 // Editor-time components that write files (the word-list rewrite); for the tools only, never the game.
 void RegisterUIToolTypes();
+// The scroll list, the joysticks and the model view (part of RegisterUITypes).
+void RegisterWidgetTypes();
 
 }  // namespace ui

@@ -39,6 +39,7 @@ void UIBase::CreateObjectTable() {
   if (!m_objects) m_objects.emplace();
   m_objects->clear();
   m_images.clear();
+  m_Sprites.clear();
   m_texts.clear();
   m_buttons.clear();
   m_scrollRects.clear();

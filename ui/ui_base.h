@@ -31,6 +31,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/object.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_controls.h"
@@ -40,6 +41,10 @@
 #include "ui/ui_seams.h"
 
 namespace ui {
+
+class ReusingScrollRect;
+class GuiJoyStick;
+class GuiJoyStickBase;
 
 class UIBase : public engine::Component, public UILifeCycleInterface {
  public:
@@ -176,10 +181,12 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   std::vector<UIBase*> Items() const;
 
   // ---- model views (through the model-view slot)
-  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI");
+  std::shared_ptr<IUIModelShow> CreateModelShow(const std::string& modelName, const std::string& layerName = "UI",
+                                                const ModelShowOptions& options = {});
   std::shared_ptr<IUIModelShow> SetRawImageByModelShowCamera(const std::string& rawimageName,
                                                              const std::string& modelName,
-                                                             const std::string& layerName = "UI");
+                                                             const std::string& layerName = "UI",
+                                                             const ModelShowOptions& options = {});
   void RemoveModelShowCamera(const std::shared_ptr<IUIModelShow>& data);
   void CleanModelShowCameraList();
 
@@ -206,6 +213,19 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   // ---- positions relative to a UI camera's root scale
   static engine::Vector3 WorldPosToUIPos(engine::Vector3 worldPos, const std::string& cameraKey = {});
   static engine::Vector3 UIPosToWorldPos(engine::Vector3 UIPos, const std::string& cameraKey = {});
+
+  // ---- 2D sprites and 3D texts of named children; the designer's list tidied
+  // The sprite a child's sprite renderer shows (cached); a child without one throws as the getters do.
+  std::shared_ptr<engine::Sprite> GetSprite(const std::string& name);
+  engine::TextMesh& GetTextMesh(const std::string& name);
+  void SetMeshText(const std::string& id, const std::string& text);
+  // Designer tool: the named children without missing entries or repeats, sorted by object name.
+  void ClearObject();
+
+  // ---- widgets: the scroll list and the joysticks of named children (cached as the other getters)
+  ReusingScrollRect& GetReusingScrollRect(const std::string& name);
+  GuiJoyStick& GetJoyStick(const std::string& name);
+  GuiJoyStickBase& GetJoyStick_ro(const std::string& name);
 
   BOOST_DESCRIBE_CLASS(UIBase, (engine::Component), (m_objectPaths), (), ())
 
@@ -244,6 +264,7 @@ class UIBase : public engine::Component, public UILifeCycleInterface {
   Cache<core::DragAcceptor> m_dragList;
   std::unordered_map<std::type_index, Cache<engine::Component>> m_otherComponents;
   engine::Ref<engine::RectTransform> m_rectTransform;
+  std::unordered_map<std::string, std::shared_ptr<engine::Sprite>> m_Sprites;
 
   std::vector<core::EventHandRegisterInfo> m_EventListeners;
   std::vector<std::unique_ptr<core::InputButtonClickRegisterInfo>> m_OnClickEvents;

@@ -199,19 +199,21 @@ std::vector<UIBase*> UIBase::Items() const {
 
 // ---- model views
 
-std::shared_ptr<IUIModelShow> UIBase::CreateModelShow(const std::string& modelName, const std::string& layerName) {
+std::shared_ptr<IUIModelShow> UIBase::CreateModelShow(const std::string& modelName, const std::string& layerName,
+                                                      const ModelShowOptions& options) {
   if (!UISeams::create_model_show) return nullptr;
-  auto view = UISeams::create_model_show(modelName, layerName);
+  auto view = UISeams::create_model_show(modelName, layerName, options);
   if (view) modelList.push_back(view);
   return view;
 }
 
 std::shared_ptr<IUIModelShow> UIBase::SetRawImageByModelShowCamera(const std::string& rawimageName,
                                                                    const std::string& modelName,
-                                                                   const std::string& layerName) {
+                                                                   const std::string& layerName,
+                                                                   const ModelShowOptions& options) {
   engine::RawImage& image = GetRawImage(rawimageName);
-  auto view = CreateModelShow(modelName, layerName);
-  if (view) image.texture = view->TextureName();
+  auto view = CreateModelShow(modelName, layerName, options);
+  if (view) image.renderTexture = view->Texture();
   return view;
 }
 

@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 
+#include "engine/math/math.h"
 #include "engine/reflect/value.h"
 
 namespace engine {
 class Component;
+class RenderTexture;
 class SceneObject;
 }  // namespace engine
 
@@ -22,10 +24,20 @@ namespace ui {
 class IUIModelShow {
  public:
   virtual ~IUIModelShow() = default;
-  // The texture the view's camera renders into, as a raw image names it.
-  virtual std::string TextureName() const = 0;
+  // The texture the view's camera renders into (a raw image shows it while it lives).
+  virtual std::shared_ptr<engine::RenderTexture> Texture() const = 0;
   // Takes the view down (model, rig and texture).
   virtual void Dispose() = 0;
+};
+
+// How a model view looks; what is left out takes the view's default.
+struct ModelShowOptions {
+  std::optional<bool> orthographic;
+  std::optional<float> orthographicSize;  // also the field of view of a perspective view
+  std::optional<engine::Color> backgroundColor;
+  std::optional<engine::Vector3> localPosition, localScale, eulerAngles;
+  std::optional<engine::Vector3> texSize;  // width, height, depth bits
+  std::optional<float> nearClippingPlane, farClippingPlane;
 };
 
 struct UISeams {
@@ -42,7 +54,8 @@ struct UISeams {
   static inline std::function<void(engine::Component& highlight)> clear_guide_highlight;
 
   // Model views.
-  static inline std::function<std::shared_ptr<IUIModelShow>(const std::string& modelName, const std::string& layerName)>
+  static inline std::function<std::shared_ptr<IUIModelShow>(const std::string& modelName, const std::string& layerName,
+                                                             const ModelShowOptions& options)>
       create_model_show;
 
   static void ResetForTests() {

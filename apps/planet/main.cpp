@@ -30,6 +30,7 @@
 #include "options.h"
 #include "state_report.h"
 #include "peernet/register_types.h"
+#include "widget_shows.h"
 #include "platform/android_stand_in.h"
 #include "platform/device_facts.h"
 #include "ui/language.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   game::RegisterWindowTypes();
   game::RegisterPlayTypes();
   planet::RegisterPlanetTypes();
+  planet::RegisterWidgetShows();  // the show scenes of the scroll list, the joysticks and the model view
 
   // The device language is a fact of the platform; a desktop run may pretend to another one.
   if (!options->language.empty()) {

@@ -16,16 +16,24 @@ SingleData& SingleData::operator=(const SingleData& other) {
     auto cells = other.Cells();
     data = nullptr;
     m_SingleDataKey = other.m_SingleDataKey;
-    line_.clear();
-    spans_.clear();
+    ForgetSpans();
     by_name_ = std::move(cells);
   }
   return *this;
 }
 
+std::string_view SingleData::Span(std::size_t i) const {
+  const auto& [offset, length] = data->cells_[first_cell_ + i];
+  return std::string_view(data->text_).substr(offset, length);
+}
+
+bool SingleData::HasSpan(std::size_t i) const { return i < cell_count_ && data->cells_[first_cell_ + i].second != 0; }
+
+void SingleData::DropSpan(std::size_t i) { data->cells_[first_cell_ + i].second = 0; }
+
 std::optional<std::string_view> SingleData::Find(std::string_view column) const {
   if (Positional()) {
-    if (auto i = data->ColumnIndex(column); i && *i < spans_.size() && spans_[*i].second) return Span(*i);
+    if (auto i = data->ColumnIndex(column); i && HasSpan(*i)) return Span(*i);
   }
   for (const auto& [name, text] : by_name_) {
     if (name == column) return std::string_view(text);
@@ -41,8 +49,8 @@ void SingleData::Set(std::string_view column, std::string_view text) {
 bool SingleData::Remove(std::string_view column) {
   bool removed = false;
   if (Positional()) {
-    if (auto i = data->ColumnIndex(column); i && *i < spans_.size() && spans_[*i].second) {
-      spans_[*i].second = 0;
+    if (auto i = data->ColumnIndex(column); i && HasSpan(*i)) {
+      DropSpan(*i);
       removed = true;
     }
   }
@@ -58,8 +66,8 @@ bool SingleData::Remove(std::string_view column) {
 std::vector<std::pair<std::string, std::string>> SingleData::Cells() const {
   std::vector<std::pair<std::string, std::string>> cells;
   if (Positional()) {
-    for (std::size_t i = 0; i < spans_.size() && i < data->TableKeys.size(); ++i) {
-      if (spans_[i].second) cells.emplace_back(data->TableKeys[i], Span(i));
+    for (std::size_t i = 0; i < SpanCount() && i < data->TableKeys.size(); ++i) {
+      if (HasSpan(i)) cells.emplace_back(data->TableKeys[i], Span(i));
     }
   }
   cells.insert(cells.end(), by_name_.begin(), by_name_.end());
@@ -83,6 +91,8 @@ DataTable& DataTable::operator=(DataTable&& other) noexcept {
   m_fieldAssetTypes = std::move(other.m_fieldAssetTypes);
   rows_ = std::move(other.rows_);
   column_index_ = std::move(other.column_index_);
+  text_ = std::move(other.text_);
+  cells_ = std::move(other.cells_);
   other.rows_.clear();
   other.column_index_.clear();
   Adopt();
@@ -173,8 +183,7 @@ SingleData& DataTable::Insert(SingleData row, std::string id) {
   // A row that keeps its cells by position in another table takes its names along.
   if (row.data != this && row.Positional()) {
     auto cells = row.Cells();
-    row.line_.clear();
-    row.spans_.clear();
+    row.ForgetSpans();
     row.by_name_ = std::move(cells);
   }
   row.data = this;

@@ -99,12 +99,17 @@ class SingleData {
   std::string_view Lookup(std::string_view column, bool formA) const;
   std::string TableName() const;
 
-  // Parsed rows keep their line as read and, per column position, the span of its cell in it (an empty span
-  // is no cell): one copy of the text and two allocations a row, which keeps large tables quick to read.
-  std::string line_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
-  bool Positional() const { return data && !spans_.empty(); }
-  std::string_view Span(std::size_t i) const { return std::string_view(line_).substr(spans_[i].first, spans_[i].second); }
+  // A parsed row keeps its cells by column position: `cell_count_` spans from `first_cell_` on in its table's
+  // cell array, each a piece of the table's one copy of the text (an empty span is no cell). Parsing a row
+  // then costs no allocation of its own beyond its place in the table.
+  std::uint32_t first_cell_ = 0;
+  std::uint32_t cell_count_ = 0;
+  bool Positional() const { return data && cell_count_ > 0; }
+  std::size_t SpanCount() const { return cell_count_; }
+  std::string_view Span(std::size_t i) const;
+  bool HasSpan(std::size_t i) const;
+  void DropSpan(std::size_t i);
+  void ForgetSpans() { first_cell_ = cell_count_ = 0; }
   std::vector<std::pair<std::string, std::string>> by_name_;  // cells set by name
 };
 
@@ -169,6 +174,10 @@ class DataTable {
 
   // Nodes of an unordered map never move, so row addresses stay valid while the row is in the table.
   std::unordered_map<std::string, SingleData, engine::TextHash, std::equal_to<>> rows_;
+  // What parsed rows read their cells from: the analysed text, and per row its cells' (offset, length) in it.
+  // Both only grow while the table lives. A row's Remove clears its own span, hence mutable.
+  std::string text_;
+  mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> cells_;
   // Column name -> position, for the rows that keep their cells by position.
   mutable std::unordered_map<std::string, std::size_t, engine::TextHash, std::equal_to<>> column_index_;
 };

@@ -4,7 +4,13 @@
 #include "engine/base/log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -23,48 +29,87 @@ class TableParser {
   }
 
  private:
-  // Cuts a line at tabs; a double quote opens a stretch that tabs do not cut, the next one closes it.
-  void CutCells(std::string_view line) {
+  // What a byte means to the cutter; most bytes mean nothing, and the cutter skips runs of those in a tight loop.
+  enum ByteClass : std::uint8_t { kPlain = 0, kTab = 1, kQuote = 2, kLineEnd = 3 };
+  static constexpr auto kClasses = [] {
+    std::array<std::uint8_t, 256> c{};
+    c[static_cast<unsigned char>(DataTable::kSeparator)] = kTab;
+    c['"'] = kQuote;
+    c['\r'] = kLineEnd;
+    c['\n'] = kLineEnd;
+    return c;
+  }();
+
+  // The first byte from `p` on that is not plain (or `end`): sixteen bytes a step where the processor allows.
+  static const char* SkipPlain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8(DataTable::kSeparator), quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, quote)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+      if (const int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+      p += 16;
+    }
+#endif
+    while (p != end && kClasses[static_cast<unsigned char>(*p)] == kPlain) ++p;
+    return p;
+  }
+
+  // Cuts the line that starts at `at` into cells, in one pass: tabs cut, except inside a stretch that a double
+  // quote opens and the next one closes; CR or LF ends the line, quoted or not. Returns where the line ends
+  // (npos at the end of the text).
+  std::size_t CutLine(std::string_view text, std::size_t at) {
     cells_.clear();
-    std::size_t start = 0;
+    const char* const base = text.data();
+    const char* p = base + at;
+    const char* const end = base + text.size();
+    const char* start = p;
     bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      char c = line[i];
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (c == DataTable::kSeparator && !quoted) {
-        cells_.push_back(line.substr(start, i - start));
-        start = i + 1;
+    for (;;) {
+      p = SkipPlain(p, end);
+      if (p == end) {
+        cells_.emplace_back(start, static_cast<std::size_t>(p - start));
+        return std::string_view::npos;
       }
+      if (*p == DataTable::kSeparator) {
+        if (!quoted) {
+          cells_.emplace_back(start, static_cast<std::size_t>(p - start));
+          start = p + 1;
+        }
+      } else if (*p == '"') {
+        quoted = !quoted;
+      } else {  // CR or LF
+        cells_.emplace_back(start, static_cast<std::size_t>(p - start));
+        return static_cast<std::size_t>(p - base);
+      }
+      ++p;
     }
-    cells_.push_back(line.substr(start));
   }
 
-  // The next CR or LF from `at` (a plain loop: the library's find_first_of tests each byte with a call).
-  static std::size_t LineEnd(std::string_view text, std::size_t at) {
-    const char* p = text.data() + at;
-    const char* end = text.data() + text.size();
-    for (; p != end; ++p) {
-      if (*p == '\n' || *p == '\r') return static_cast<std::size_t>(p - text.data());
-    }
-    return std::string_view::npos;
-  }
-
-  void Parse(std::string_view text) {
+  void Parse(std::string_view input) {
     stage_ = "解析Key";
+    if (input.size() > UINT32_MAX) throw DataError("A table text is longer than 4 GiB");
+    // The table keeps one copy of the text; its rows' cells are spans of it.
+    t_.text_.assign(input);
+    const std::string_view text = t_.text_;
     // One row a line at most: size the containers once.
-    auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t lines = 0;
+    for (const char* p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+      ++lines;  // memchr leaps over a line at a time: cheaper than testing every byte
     t_.rows_.reserve(lines);
     t_.TableIDs.reserve(lines);
     bool header = true;
     std::size_t at = 0;
     for (piece_ = 0;; ++piece_) {
-      std::size_t end = LineEnd(text, at);
-      std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+      const std::size_t end = CutLine(text, at);
+      const bool empty = cells_.size() == 1 && cells_.front().empty();
       if (piece_ == 0) {
-        ReadKeys(line);
-      } else if (!line.empty()) {
-        CutCells(line);
+        ReadKeys();
+        t_.cells_.reserve(lines * t_.TableKeys.size());
+      } else if (!empty) {
         std::string_view first = cells_.front();
         if (header && first == DataTable::kNoteLabel) {
           stage_ = "解析注释";
@@ -78,7 +123,7 @@ class TableParser {
         } else {
           if (header) stage_ = "解析正文";
           header = false;
-          ReadRow(line);
+          ReadRow(text);
         }
       }
       if (end == std::string_view::npos) break;
@@ -86,8 +131,7 @@ class TableParser {
     }
   }
 
-  void ReadKeys(std::string_view line) {
-    CutCells(line);
+  void ReadKeys() {
     for (cell_ = 0; cell_ < cells_.size(); ++cell_) {
       std::string_view name = cells_[cell_];
       if (name.empty()) continue;  // names no column: later cells shift left
@@ -184,7 +228,7 @@ class TableParser {
     }
   }
 
-  void ReadRow(std::string_view line) {
+  void ReadRow(std::string_view text) {
     StartRow();
     std::size_t columns = t_.TableKeys.size();
     key_ = std::string(cells_.front());
@@ -198,17 +242,17 @@ class TableParser {
     cell_ = 0;
     property_ = t_.TableKeys.front();
     if (key_.empty()) throw DataError("Add SingleData fail! The dataTable dont have MainKey!");
-    if (line.size() > UINT32_MAX) throw DataError("A data row is longer than 4 GiB");
+    if (t_.cells_.size() + columns > UINT32_MAX) throw DataError("A table has more than 4 G cells");
     auto [slot, fresh] = t_.rows_.try_emplace(key_);
     if (!fresh) throw DataError("An item with the same key has already been added. Key: " + key_);
     SingleData& row = slot->second;
     row.data = &t_;
     row.m_SingleDataKey = key_;
-    row.line_.assign(line);
-    row.spans_.resize(columns);
+    row.first_cell_ = static_cast<std::uint32_t>(t_.cells_.size());
+    row.cell_count_ = static_cast<std::uint32_t>(columns);
     for (std::size_t j = 0; j < columns; ++j) {
-      auto offset = static_cast<std::size_t>(cells_[j].data() - line.data());
-      row.spans_[j] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(cells_[j].size())};
+      auto offset = static_cast<std::size_t>(cells_[j].data() - text.data());
+      t_.cells_.emplace_back(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(cells_[j].size()));
     }
     t_.TableIDs.push_back(key_);
   }

@@ -151,6 +151,7 @@ CURL* Configure(HttpTransfer& t) {
   Curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   Curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   Curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  if (!d.caFile.empty()) Curl()->easy_setopt(easy, CURLOPT_CAINFO, d.caFile.c_str());
   if (d.timeoutSeconds > 0) {
     Curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, d.timeoutSeconds * 1000.0)));
   }

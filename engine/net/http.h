@@ -43,6 +43,9 @@ struct HttpRequestDesc {
   // When set, the body is written to this file (created or emptied first) as it arrives instead of being kept:
   // text() and bytes() are then empty. After a failure the file holds what came; removing it is the caller's.
   std::string bodyFile;
+  // A PEM file of the certificate authorities that https peers must chain to, in place of the system's
+  // store (a deployment's own CA, or a test CA); empty for the system's.
+  std::string caFile;
 };
 
 namespace detail {

@@ -9,9 +9,12 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/ui/ui_aspect_ratio_fitter.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/ui_controls.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_graphic.h"
@@ -26,6 +29,8 @@ void RegisterEngineTypes() {
   registry.Register<LineRenderer>();
   registry.Register<TrailRenderer>();
   registry.Register<Renderer>();
+  registry.Register<SpriteRenderer>();
+  registry.Register<TextMesh>();
   // meshes
   registry.Register<MeshFilter>();
   registry.Register<MeshRenderer>();
@@ -39,6 +44,7 @@ void RegisterEngineTypes() {
   registry.Register<RectTransform>();
   // UI toolkit
   registry.Register<Canvas>();
+  registry.Register<GraphicRaycaster>();
   registry.Register<Graphic>();
   registry.Register<Image>();
   registry.Register<RawImage>();
@@ -51,6 +57,8 @@ void RegisterEngineTypes() {
   registry.Register<InputField>();
   registry.Register<ScrollRect>();
   registry.Register<EventSystem>();
+  registry.Register<CanvasScaler>();
+  registry.Register<EventTrigger>();
   registry.Register<AspectRatioFitter>();
 }
 

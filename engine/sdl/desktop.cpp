@@ -57,6 +57,7 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     desktop->shaders_ = std::make_unique<ShaderLibrary>();
     desktop->scene_ = std::make_unique<SceneRenderer>(*desktop->textures_, *desktop->shaders_);
     desktop->targets_ = std::make_unique<RenderTargets>();
+    desktop->ui_->SetRenderTargets(desktop->targets_.get());
   } catch (const std::exception& e) {
     error = std::string("the renderer does not start: ") + e.what();
     return nullptr;

@@ -49,4 +49,19 @@ void AppendBillboard(Vector3 c, float size, Vector3 right, Vector3 up, const Col
   Vertex(out, tl, color);
 }
 
+void AppendQuad(Vector3 c, Vector3 r, Vector3 u, bool flip_x, bool flip_y, const Color& color,
+                std::vector<float>& out) {
+  const float u0 = flip_x ? 1.0f : 0.0f, u1 = 1 - u0, v0 = flip_y ? 1.0f : 0.0f, v1 = 1 - v0;
+  auto corner = [&](Vector3 p, float tu, float tv) {
+    out.insert(out.end(), {p.x, p.y, p.z, 0, 0, 0, tu, tv, color.r, color.g, color.b, color.a});
+  };
+  const Vector3 bl = c - r - u, br = c + r - u, tr = c + r + u, tl = c - r + u;
+  corner(bl, u0, v0);
+  corner(br, u1, v0);
+  corner(tr, u1, v1);
+  corner(bl, u0, v0);
+  corner(tr, u1, v1);
+  corner(tl, u0, v1);
+}
+
 }  // namespace engine::sdl

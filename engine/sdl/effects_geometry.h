@@ -22,6 +22,11 @@ void AppendStrip(std::span<const StripPoint> points, float width, Vector3 eye, s
 // Appends one camera-facing square; `up` is the camera's up direction, `right` its right.
 void AppendBillboard(Vector3 center, float size, Vector3 right, Vector3 up, const Color& color, std::vector<float>& out);
 
+// Appends a textured quad about `center` spanning `half_right` and `half_up` each way, texture coordinates 0..1
+// from its bottom-left corner (mirrored on an axis when flipped).
+void AppendQuad(Vector3 center, Vector3 half_right, Vector3 half_up, bool flip_x, bool flip_y, const Color& color,
+                std::vector<float>& out);
+
 inline constexpr int kEffectVertexFloats = 12;
 
 }  // namespace engine::sdl

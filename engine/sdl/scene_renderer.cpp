@@ -5,6 +5,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/ui_canvas.h"
 #include "engine/base/time.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -73,6 +75,8 @@ void SceneRenderer::CollectEffects(const SceneObject& object, const Camera& came
         strip_.push_back({p.position, trail->colorGradient.Evaluate(std::clamp(static_cast<float>((now - p.time) / span), 0.0f, 1.0f))});
       strip_.push_back({object.GetPlacement().Position(), trail->colorGradient.Evaluate(0)});
       AppendStrip(strip_, trail->DrawnWidth(), eye, effects_);
+    } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c.get())) {
+      CollectSprite(*sprite, eye);
     } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(c.get())) {
       const Placement& cam = camera.GetPlacement();
       const Vector3 right = cam.Right(), up = cam.Up();
@@ -86,6 +90,49 @@ void SceneRenderer::CollectEffects(const SceneObject& object, const Camera& came
       }
     }
   }
+}
+
+void SceneRenderer::CollectSprite(const SpriteRenderer& sprite, Vector3 eye) {
+  if (!sprite.spriteAsset && sprite.sprite.empty()) return;  // nothing to show
+  GlTextureRef tex = sprite.spriteAsset ? textures_.ForAsset(sprite.spriteAsset)
+                                        : textures_.Get(TextureCache::Source::Sprite, sprite.sprite);
+  const Placement& p = sprite.GetPlacement();
+  const Vector3 scale = p.LossyScale();
+  const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
+  const float half_w = static_cast<float>(tex.width) / ppu * 0.5f * scale.x;
+  const float half_h = static_cast<float>(tex.height) / ppu * 0.5f * scale.y;
+  sprites_.push_back({sprite_vertices_.size() / kEffectVertexFloats, tex,
+                      SortingLayer::NameToValue(sprite.sortingLayerName), sprite.sortingOrder,
+                      (p.Position() - eye).Magnitude()});
+  AppendQuad(p.Position(), p.Right() * half_w, p.Up() * half_h, sprite.flipX, sprite.flipY, sprite.color,
+             sprite_vertices_);
+}
+
+void SceneRenderer::DrawSprites(const Mat4& view_proj) {
+  if (sprites_.empty()) return;
+  std::stable_sort(sprites_.begin(), sprites_.end(), [](const SpriteItem& a, const SpriteItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.distance > b.distance;
+  });
+  ShaderProgram& program = shaders_.Get(ShaderKind::Unlit);
+  glUseProgram(program.Get());
+  const Mat4 identity;
+  glUniformMatrix4fv(program.Uniform("u_model"), 1, GL_FALSE, identity.Data());
+  glUniformMatrix4fv(program.Uniform("u_view_proj"), 1, GL_FALSE, view_proj.Data());
+  program.ApplyMaterial(nullptr);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform1i(program.Uniform("_MainTex"), 0);
+  glBindVertexArray(effects_vao_.Get());
+  glBindBuffer(GL_ARRAY_BUFFER, effects_vbo_.Get());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_vertices_.size() * sizeof(float)),
+               sprite_vertices_.data(), GL_STREAM_DRAW);
+  for (const SpriteItem& item : sprites_) {
+    glBindTexture(GL_TEXTURE_2D, item.texture.name);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(item.first), 6);
+    ++draws_;
+  }
+  glBindVertexArray(0);
 }
 
 void SceneRenderer::DrawEffects(const Mat4& view_proj) {
@@ -168,6 +215,8 @@ void SceneRenderer::DrawCamera(const World& world, const Camera& camera, int wid
   opaque_.clear();
   transparent_.clear();
   effects_.clear();
+  sprites_.clear();
+  sprite_vertices_.clear();
   const Vector3 eye = camera.GetPlacement().Position();
   for (const SceneObject* root : world.RootObjects()) Collect(*root, camera, eye);
   const Mat4 view_proj = ViewProjection(camera);
@@ -185,6 +234,7 @@ void SceneRenderer::DrawCamera(const World& world, const Camera& camera, int wid
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Item& item : transparent_) DrawItem(item, view_proj);
+  DrawSprites(view_proj);
   DrawEffects(view_proj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

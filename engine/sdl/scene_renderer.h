@@ -1,7 +1,8 @@
 #pragma once
 // SceneRenderer: draws what a camera sees into a framebuffer: every active mesh renderer on a layer in the
 // camera's culling mask, each sub-mesh with its material, opaque ones first and then the see-through ones
-// (colour alpha below 1) from far to near, then lines, trails and particles as camera-facing strips and squares
+// (colour alpha below 1) from far to near, then 2D sprites in their objects' planes (by sorting layer, order, then
+// far to near), then lines, trails and particles as camera-facing strips and squares
 // coloured by their gradients (particles fade out over their life). Also the image pass: a full-screen copy of one framebuffer into
 // another through a material's shader.
 
@@ -18,6 +19,7 @@ namespace engine {
 class Camera;
 class Material;
 class SceneObject;
+class SpriteRenderer;
 class World;
 }  // namespace engine
 
@@ -47,6 +49,8 @@ class SceneRenderer {
   void Collect(const SceneObject& object, const Camera& camera, Vector3 eye);
   void CollectEffects(const SceneObject& object, const Camera& camera, Vector3 eye);
   void DrawEffects(const Mat4& view_proj);
+  void CollectSprite(const SpriteRenderer& sprite, Vector3 eye);
+  void DrawSprites(const Mat4& view_proj);
   void DrawItem(const Item& item, const Mat4& view_proj);
 
   TextureCache& textures_;
@@ -56,6 +60,15 @@ class SceneRenderer {
   std::vector<Item> opaque_, transparent_;
   std::vector<float> effects_;  // this camera's effect triangles, world space
   std::vector<StripPoint> strip_;
+  // 2D sprites in the world: six vertices each in sprite_vertices_, drawn back to front after the meshes.
+  struct SpriteItem {
+    std::size_t first;  // vertex
+    GlTextureRef texture;
+    int layer, order;
+    float distance;
+  };
+  std::vector<SpriteItem> sprites_;
+  std::vector<float> sprite_vertices_;
   GlVertexArray effects_vao_;
   GlBuffer effects_vbo_;
   std::size_t draws_ = 0;

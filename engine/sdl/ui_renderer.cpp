@@ -5,6 +5,10 @@
 
 #include "engine/assets/assets.h"
 #include "engine/base/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_graphic.h"
 
 namespace engine::sdl {
@@ -23,6 +27,7 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const 
   CollectUiDrawList(world, {0, 0, screen_w, screen_h}, items_);
   batch_.Begin(screen_w, screen_h, viewport);
   const float raster_scale = screen_h > 0 ? static_cast<float>(viewport.height) / screen_h : 1;
+  DrawWorldTexts(world, {0, 0, screen_w, screen_h}, raster_scale);
   for (const UiDrawItem& item : items_) {
     const Color color = item.graphic->color;
     switch (item.kind) {
@@ -48,6 +53,15 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const 
       }
       case UiItemKind::RawImage: {
         const auto& raw = static_cast<const RawImage&>(*item.graphic);
+        if (const auto shown = raw.renderTexture.lock()) {
+          // A render target's rows run bottom up: its top edge is v = 1. Not drawn into yet: nothing to show.
+          GpuTarget* target = targets_ ? targets_->Find(shown.get()) : nullptr;
+          if (!target) break;
+          const Rect uv = raw.uvRect;
+          batch_.Add(item.rect, uv.x, uv.y + uv.height, uv.x + uv.width, uv.y, color, target->color.Get(),
+                     SampleMode::Rgba, item.clip);
+          break;
+        }
         GlTextureRef tex = raw.textureAsset ? textures_.ForAsset(raw.textureAsset)
                                             : textures_.Get(TextureCache::Source::Texture, raw.texture);
         const Rect uv = raw.uvRect;
@@ -61,6 +75,52 @@ void UiRenderer::Draw(const World& world, float screen_w, float screen_h, const 
     }
   }
   batch_.End();
+}
+
+namespace {
+
+void FindTextMeshes(const SceneObject& object, std::vector<const TextMesh*>& out) {
+  if (!object.ActiveInHierarchy()) return;
+  for (const auto& c : object.Components())
+    if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->IsActiveAndEnabled() && !t->text.empty())
+      out.push_back(t);
+  for (const SceneObject* child : object.GetPlacement().Children()) FindTextMeshes(*child, out);
+}
+
+}  // namespace
+
+void UiRenderer::DrawWorldTexts(const World& world, const Rect& screen, float raster_scale) {
+  const Camera* camera = Camera::Main();
+  if (!camera) return;
+  std::vector<const TextMesh*> texts;
+  for (const SceneObject* root : world.RootObjects()) FindTextMeshes(*root, texts);
+  for (const TextMesh* mesh : texts) {
+    const SceneObject& o = mesh->Owner();
+    if ((camera->cullingMask & (1 << (o.Layer() & 31))) == 0) continue;
+    const Vector3 at = o.GetPlacement().Position();
+    const Vector3 p = camera->WorldToScreenPoint(at);
+    if (p.z <= 0) continue;  // behind the camera
+    const float line = mesh->characterSize * static_cast<float>(mesh->fontSize) / 10;
+    const Vector3 top = camera->WorldToScreenPoint(at + camera->GetPlacement().Up() * line);
+    const float pixels = std::abs(top.y - p.y);
+    if (pixels < 1) continue;
+    const int lines = 1 + static_cast<int>(std::count(mesh->text.begin(), mesh->text.end(), '\n'));
+    const float w = screen.width * 4, h = pixels * 1.25f * static_cast<float>(lines);
+    const int column = static_cast<int>(mesh->anchor) % 3, row = static_cast<int>(mesh->anchor) / 3;
+    const float x = column == 0 ? p.x : column == 1 ? p.x - w / 2 : p.x - w;
+    const float y = row == 0 ? p.y - h : row == 1 ? p.y - h / 2 : p.y;
+    world_text_.text = mesh->text;
+    world_text_.fontSize = static_cast<int>(std::lround(pixels));
+    world_text_.alignment = mesh->anchor;
+    world_text_.richText = false;
+    world_text_.color = mesh->color;
+    UiDrawItem item;
+    item.kind = UiItemKind::Text;
+    item.rect = {x, y, w, h};
+    item.clip = screen;
+    item.graphic = &world_text_;
+    DrawText(item, world_text_, raster_scale);
+  }
 }
 
 GlyphAtlas* UiRenderer::AtlasFor(const Text& text) {

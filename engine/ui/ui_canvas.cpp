@@ -1,5 +1,7 @@
 #include "engine/ui/ui_canvas.h"
 
+#include <iterator>
+
 #include "engine/base/application.h"
 #include "engine/scene/scene_object.h"
 
@@ -31,6 +33,21 @@ const Canvas* Canvas::Of(const SceneObject& object) {
   for (const SceneObject* p = &object; p; p = p->GetPlacement().Parent())
     if (const auto* c = p->GetComponent<Canvas>()) return c;
   return nullptr;
+}
+
+std::string Canvas::SortingLayerName() const { return std::string(SortingLayer::ValueToName(sortingLayer)); }
+
+void Canvas::SetSortingLayerName(std::string_view name) { sortingLayer = SortingLayer::NameToValue(name); }
+
+int SortingLayer::NameToValue(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+    if (kNames[i] == name) return i;
+  return 0;
+}
+
+std::string_view SortingLayer::ValueToName(int value) {
+  if (value < 0 || value >= static_cast<int>(std::size(kNames))) return kNames[0];
+  return kNames[value];
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 // desktop window thus lay the UI out on one screen, the one the cameras and the pointer use.
 
 #include <boost/describe/class.hpp>
+#include <string>
+#include <string_view>
 
 #include "engine/scene/component.h"
 #include "engine/math/math.h"
@@ -28,6 +30,9 @@ class Canvas : public Component {
   // True when no canvas encloses this one, or this one takes its own place in the stack.
   bool IsRootCanvas() const;
   bool SortsOnItsOwn() const { return overrideSorting || IsRootCanvas(); }
+  // The sorting layer by name (see SortingLayer); an unknown name is the default layer.
+  std::string SortingLayerName() const;
+  void SetSortingLayerName(std::string_view name);
 
   // The nearest canvas on `object` or above it; null outside every canvas.
   static const Canvas* Of(const SceneObject& object);
@@ -35,6 +40,21 @@ class Canvas : public Component {
   static Rect DefaultScreenRect();
 
   BOOST_DESCRIBE_CLASS(Canvas, (Component), (sortingLayer, sortingOrder, overrideSorting, screenSize), (), ())
+};
+
+// The project's sorting layers, back to front: a layer's value is its place in this list. "Guide" holds what
+// a tutorial raises above its darkening mask.
+struct SortingLayer {
+  static constexpr std::string_view kNames[] = {"Default", "Guide"};
+  static int NameToValue(std::string_view name);  // 0 (Default) for an unknown name
+  static std::string_view ValueToName(int value);  // "Default" for a value out of range
+};
+
+// Marks a canvas whose graphics take pointer hits. The event system tests every canvas; this is state for
+// the code that adds and removes it with a canvas of its own.
+class GraphicRaycaster : public Component {
+ public:
+  BOOST_DESCRIBE_CLASS(GraphicRaycaster, (Component), (), (), ())
 };
 
 }  // namespace engine

@@ -100,8 +100,7 @@ void ScrollRect::SetNormalizedPosition(Vector2 p) {
   const Vector2 now = NormalizedPosition();
   const float dx = horizontal ? -(std::clamp(p.x, 0.0f, 1.0f) - now.x) * std::max(0.0f, cr.width - vr.width) : 0;
   const float dy = vertical ? -(std::clamp(p.y, 0.0f, 1.0f) - now.y) * std::max(0.0f, cr.height - vr.height) : 0;
-  c->SetAnchoredPosition({c->AnchoredPosition().x + dx, c->AnchoredPosition().y + dy});
-  onValueChanged.Raise(NormalizedPosition());
+  SetContentAnchoredPosition({c->AnchoredPosition().x + dx, c->AnchoredPosition().y + dy});
 }
 
 void ScrollRect::MoveContent(Vector2 delta) {
@@ -121,7 +120,13 @@ void ScrollRect::MoveContent(Vector2 delta) {
   };
   delta.x = clamp_axis(delta.x, vr.x, vr.width, cr.x, cr.width);
   delta.y = clamp_axis(delta.y, vr.y, vr.height, cr.y, cr.height);
-  c->SetAnchoredPosition({c->AnchoredPosition().x + delta.x, c->AnchoredPosition().y + delta.y});
+  SetContentAnchoredPosition({c->AnchoredPosition().x + delta.x, c->AnchoredPosition().y + delta.y});
+}
+
+void ScrollRect::MoveContentTo(Vector2 position) {
+  RectTransform* c = Content();
+  if (!c) return;
+  c->SetAnchoredPosition(position);
   onValueChanged.Raise(NormalizedPosition());
 }
 

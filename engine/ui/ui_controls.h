@@ -124,8 +124,13 @@ class ScrollRect : public Component, public PointerHandler {
   // 0..1 on each axis: 0 shows the content's left (bottom) edge, 1 its right (top) edge.
   Vector2 NormalizedPosition();
   void SetNormalizedPosition(Vector2 p);
-  // Moves the content by a screen delta, kept in range; listeners hear the new position.
+  // Moves the content by a screen delta, kept in range, through SetContentAnchoredPosition.
   void MoveContent(Vector2 delta);
+  // Every content move of the view goes through here; a subclass may route it elsewhere (through the input
+  // bus, say) and move the content later with MoveContentTo.
+  virtual void SetContentAnchoredPosition(Vector2 position) { MoveContentTo(position); }
+  // The move itself: the content's anchored position; listeners hear the new normalised position.
+  void MoveContentTo(Vector2 position);
 
   std::uint8_t HandledPointerEvents() const override { return kDragEvents | kScroll; }
   void OnDrag(PointerEventData& e) override { MoveContent(e.delta); }

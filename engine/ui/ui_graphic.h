@@ -16,6 +16,7 @@
 namespace engine {
 
 class Font;
+class RenderTexture;
 
 class Graphic : public Component {
  public:
@@ -45,6 +46,9 @@ class RawImage : public Graphic {
   // A texture already loaded (by the resource facade, from the package or a bundle): shown in place of
   // `texture` while set. Held, so it lives as long as the image shows it.
   std::shared_ptr<Asset> textureAsset;
+  // A camera's render target shown in place of both while it lives (a 3D view inside the UI). Not held: the
+  // view that made it decides when it goes.
+  std::weak_ptr<RenderTexture> renderTexture;
 
   BOOST_DESCRIBE_CLASS(RawImage, (Graphic), (texture, uvRect), (), ())
 };

@@ -241,5 +241,26 @@ TEST_F(UiFixture, ScrollViewMovesItsContentWithinRange) {
   EXPECT_FLOAT_EQ(rt->AnchoredPosition().y, -40);
 }
 
+// What a tutorial relies on: a child given its own canvas on the "Guide" sorting layer lies in front of a
+// full-screen cover on the default layer, whatever the cover's order; sorting layers go by name both ways.
+TEST_F(UiEventTest, AChildOnTheGuideLayerLiesInFrontOfACoverOnTheDefaultLayer) {
+  auto& button = Element(canvas_object, "button", 100, 100, 100, 100);
+  auto& cover_object = world.CreateObject("Cover");
+  MakeCanvas(cover_object, 1000);
+  Element(cover_object, "mask", 0, 0, 1080, 1920);
+  EXPECT_EQ(events.Raycast({150, 150})->Name(), "mask");
+  auto& raised = button.AddComponent<engine::Canvas>();
+  raised.overrideSorting = true;
+  raised.SetSortingLayerName("Guide");
+  EXPECT_EQ(raised.sortingLayer, 1);
+  EXPECT_EQ(raised.SortingLayerName(), "Guide");
+  EXPECT_EQ(events.Raycast({150, 150})->Name(), "button");
+  EXPECT_EQ(events.Raycast({500, 500})->Name(), "mask");
+  raised.SetSortingLayerName("NoSuchLayer");
+  EXPECT_EQ(raised.SortingLayerName(), "Default");
+  EXPECT_EQ(events.Raycast({150, 150})->Name(), "mask");
+  EXPECT_EQ(engine::SortingLayer::ValueToName(-3), "Default");
+}
+
 }  // namespace
 }  // namespace ui_test

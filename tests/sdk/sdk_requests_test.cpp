@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "core/app/service_slots.h"
+#include "sdk/register_sdk.h"
 #include "sdk/sdk_interface_define.h"
 #include "sdk_bridge_fixture.h"
 
@@ -238,6 +240,21 @@ TEST_F(SdkRequestsTest, ChannelPropertiesComeFromJavaOnlyWithTheNativeLayer) {
   EXPECT_EQ(sdk::SDKManager::GetProperties("ChannelName", "GameCenter"), "local");
   EXPECT_EQ(Java().Calls().back().text, "Channel,ChannelName,local");
   EXPECT_EQ(sdk::SDKManager::GetProperties("WeiXin", "AppID", std::nullopt), std::nullopt);
+}
+
+TEST_F(SdkRequestsTest, TheFrameworkReadsTheChannelBuildThroughTheServiceSlots) {
+  platform::SdkScenario s;
+  s.properties["Channel"]["CloseGuide"] = "true";
+  StartAndroid(s);
+  sdk::RegisterSdk();
+  EXPECT_FALSE(core::ServiceSlots::IsRePackage());
+  EXPECT_EQ(core::ServiceSlots::GetProperties("CloseGuide", "false"), "false");
+  engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+  SDKManagerNew::TestIsRePackage();
+  EXPECT_TRUE(core::ServiceSlots::IsRePackage());
+  EXPECT_EQ(core::ServiceSlots::GetProperties("CloseGuide", "false"), "true");
+  EXPECT_FALSE(core::ServiceSlots::IsReplay());  // the developer replay fills its own slot
+  core::ServiceSlots::Slots() = {};
 }
 
 TEST_F(SdkRequestsTest, TestIsRePackageLooksForTheJavaClassOnlyOnAndroid) {

@@ -65,4 +65,21 @@ TEST(EffectsGeometry, BillboardIsASquareAcrossTheCameraAxes) {
   EXPECT_EQ(out.size(), 6u * kEffectVertexFloats);
 }
 
+TEST(EffectsGeometry, AQuadSpansItsHalfAxesWithTextureCoordinatesFromTheBottomLeft) {
+  std::vector<float> out;
+  engine::sdl::AppendQuad({0, 0, 5}, {2, 0, 0}, {0, 1, 0}, false, false, {1, 0, 0, 1}, out);
+  ASSERT_EQ(out.size(), 6u * kEffectVertexFloats);
+  EXPECT_EQ(At(out, 0), (Vector3{-2, -1, 5}));
+  EXPECT_EQ(At(out, 2), (Vector3{2, 1, 5}));
+  EXPECT_EQ(out[6], 0);   // bottom-left: u 0
+  EXPECT_EQ(out[7], 0);   // v 0
+  EXPECT_EQ(out[2 * kEffectVertexFloats + 6], 1);
+  EXPECT_EQ(out[2 * kEffectVertexFloats + 7], 1);
+  EXPECT_EQ(out[8], 1);  // the colour
+  out.clear();
+  engine::sdl::AppendQuad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true, true, {1, 1, 1, 1}, out);
+  EXPECT_EQ(out[6], 1);  // mirrored on both axes
+  EXPECT_EQ(out[7], 1);
+}
+
 }  // namespace

@@ -131,6 +131,60 @@ TEST_F(WindowTest, CanvasElementsLandWhereTheSceneLaysThemOut) {
   EXPECT_GE(right - left, 25);
 }
 
+// The guide's overlay darkens the demo window and leaves its step's button bright above the mask, with the tip
+// panel; a tap on that button moves the guide on to the next button.
+TEST_F(WindowTest, TheGuideDarkensTheScreenAndRaisesTheButtonOfItsStep) {
+  // The demo window (a green background, "BtnStart" orange at the centre, "BtnShop" purple 400 below), under a
+  // mask of black at 0.6 opacity: what lies below the mask keeps 0.4 of its colour.
+  const Rgb dimmedBackground{16, 46, 22}, orange{230, 128, 26}, dimmedOrange{92, 51, 10}, purple{191, 38, 140},
+      dimmedPurple{77, 15, 56}, tipBlue{20, 89, 191};
+  const std::string first = (dir.Path() / "guide.png").string();
+  ASSERT_EQ(RunGame("--frames 10 --scene GuideDemo", first), 0) << Log();
+  RgbaImage image = Load(first);
+  ASSERT_EQ(image.width, 540);
+  EXPECT_SCREEN_COLOR(image, 100, 300, dimmedBackground);
+  EXPECT_SCREEN_COLOR(image, 400, 960, orange);  // raised: not dimmed
+  EXPECT_SCREEN_COLOR(image, 400, 560, dimmedPurple);
+  EXPECT_SCREEN_COLOR(image, 200, 1260, tipBlue);  // the tip panel 300 above the centre
+
+  const std::string second = (dir.Path() / "guide_next.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 14 --scene GuideDemo --input '") + FIXTURE_DIR + "/guide_click.input'",
+                    second),
+            0)
+      << Log();
+  EXPECT_NE(Log().find("NextGuide m_currentGuideData 1001"), std::string::npos) << Log();
+  image = Load(second);
+  EXPECT_SCREEN_COLOR(image, 400, 560, purple);
+  EXPECT_SCREEN_COLOR(image, 400, 1010, dimmedOrange);  // above the tip, which now sits 200 below the centre
+  EXPECT_SCREEN_COLOR(image, 200, 760, tipBlue);
+}
+
+// A 2D sprite in the world lies in its object's plane at its pixels-per-unit size (8 pixels at 0.4 a unit: 20
+// units, about 475 screen pixels from 70 units away), and a 3D text stands where the camera sees its object.
+TEST_F(WindowTest, SpritesAndTextsOfTheWorldAreDrawnWhereTheCameraSeesThem) {
+  const std::string shot = (dir.Path() / "sprite.png").string();
+  ASSERT_EQ(RunGame(std::string("--frames 2 --scene SpriteCheck --assets '") + FIXTURE_ASSETS + "'", shot), 0) << Log();
+  const RgbaImage image = Load(shot);
+  ASSERT_EQ(image.width, 540);
+  EXPECT_SCREEN_COLOR(image, 540, 1120, (Rgb{255, 0, 255}));  // the picture's top half on top
+  EXPECT_SCREEN_COLOR(image, 540, 800, (Rgb{0, 255, 255}));
+  EXPECT_SCREEN_COLOR(image, 250, 960, (Rgb{0, 0, 0}));      // left of its 475 pixels
+  EXPECT_SCREEN_COLOR(image, 540, 1300, (Rgb{0, 0, 0}));
+  // The caption 25 units below the centre (screen y about 366), in yellow, about 190 pixels high.
+  int ink = 0, stray = 0, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = At(image, x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 80) {
+        (y > 680 && y < 880 ? ink : stray)++;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  EXPECT_GT(ink, 1000) << "no 3D text drawn";
+  EXPECT_EQ(stray, 0);
+  EXPECT_GE(bottom - top, 50);
+}
+
 // A window of another shape shows the whole screen at one scale, centred between black bars: never stretched.
 TEST_F(WindowTest, AWideWindowLetterboxesTheScreen) {
   const std::string shot = (dir.Path() / "wide.png").string();
