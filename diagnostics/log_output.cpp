@@ -1,5 +1,7 @@
 #include "diagnostics/log_output.h"
 
+#include "diagnostics/text_file_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -129,15 +131,7 @@ std::string LogOutPutThread::CurrentPath() const {
 }
 
 std::vector<std::string> LogOutPutThread::GetLogFileNameList() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  const fs::path dir = Directory();
-  fs::create_directories(dir, ec);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string path = entry.path().string();
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) names.push_back(entry.path().stem().string());
-  }
-  return names;
+  return TextFileStems(Directory());
 }
 
 std::string LogOutPutThread::LoadLogContent(std::string_view logName) {

@@ -1,5 +1,7 @@
 #include "diagnostics/persistent_file_manager.h"
 
+#include "diagnostics/text_file_names.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,15 +53,7 @@ bool PersistentFileManager::SaveData(std::string_view name, std::string_view con
 }
 
 std::vector<std::string> PersistentFileManager::GetFileList() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  const fs::path dir = Directory();
-  fs::create_directories(dir, ec);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string path = entry.path().string();
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) names.push_back(entry.path().stem().string());
-  }
-  return names;
+  return TextFileStems(Directory());
 }
 
 }  // namespace diag

@@ -16,12 +16,7 @@ namespace online {
 AccountMergeInfo2Server AccountMergeInfo2Server::GetMessage(sdk::LoginPlatform loginType, const std::string& typeKey,
                                                             const std::string& pw) {
   AccountMergeInfo2Server msg;
-  msg.loginType = loginType;
-  msg.typeKey = typeKey;
-  msg.pw = pw;
-  msg.deviceUniqueIdentifier = sdk::DeviceUniqueIdentifierHandle::GetUniqueIdentifier();
-  msg.platform = std::string(sdk::RuntimePlatformName(engine::Application::Platform()));
-  msg.deviceSystemLanguage = platform::DeviceFacts::Current().system_language;
+  FillLoginIdentity(msg, loginType, typeKey, pw);
   return msg;
 }
 

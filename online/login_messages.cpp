@@ -7,15 +7,16 @@
 
 namespace online {
 
+void FillLoginDevice(std::string& deviceUniqueIdentifier, std::string& platform, std::string& deviceSystemLanguage) {
+  deviceUniqueIdentifier = sdk::DeviceUniqueIdentifierHandle::GetUniqueIdentifier();
+  platform = std::string(sdk::RuntimePlatformName(engine::Application::Platform()));
+  deviceSystemLanguage = platform::DeviceFacts::Current().system_language;
+}
+
 UserLogin2Server UserLogin2Server::GetLoginMessage(sdk::LoginPlatform loginType, const std::string& typeKey,
                                                    const std::string& pw) {
   UserLogin2Server msg;
-  msg.loginType = loginType;
-  msg.typeKey = typeKey;
-  msg.pw = pw;
-  msg.deviceUniqueIdentifier = sdk::DeviceUniqueIdentifierHandle::GetUniqueIdentifier();
-  msg.platform = std::string(sdk::RuntimePlatformName(engine::Application::Platform()));
-  msg.deviceSystemLanguage = platform::DeviceFacts::Current().system_language;
+  FillLoginIdentity(msg, loginType, typeKey, pw);
   msg.clientVersion = core::ApplicationManager::Version();
   const auto& language = OnlineSlots::Get().current_language;
   msg.clientUseLanguage = language ? language() : "Unknown";

@@ -14,6 +14,20 @@
 
 namespace online {
 
+// The fields a login and an account merge both send about the player and the device: the login platform and
+// its key, the password, the device id, the platform's name and the system language.
+template <class Message>
+void FillLoginIdentity(Message& msg, sdk::LoginPlatform loginType, const std::string& typeKey, const std::string& pw);
+void FillLoginDevice(std::string& deviceUniqueIdentifier, std::string& platform, std::string& deviceSystemLanguage);
+
+template <class Message>
+void FillLoginIdentity(Message& msg, sdk::LoginPlatform loginType, const std::string& typeKey, const std::string& pw) {
+  msg.loginType = loginType;
+  msg.typeKey = typeKey;
+  msg.pw = pw;
+  FillLoginDevice(msg.deviceUniqueIdentifier, msg.platform, msg.deviceSystemLanguage);
+}
+
 // The server's record of a player.
 struct User {
   std::string userID;
