@@ -25,6 +25,8 @@ void MemoryManager::Init() {
   s_isInit = true;
   core::ApplicationManager::s_OnApplicationLateUpdate.Add<&MemoryManager::Update>();
   engine::Memory::LowMemory().Add<&MemoryManager::OnLowMemoryCallBack>();
+  if (core::ApplicationManager::AppMode() != core::AppMode::Release && Slots().add_profile_panel)
+    Slots().add_profile_panel();
 }
 
 void MemoryManager::MonitorMemorySize() {

@@ -25,6 +25,8 @@ struct MemorySlots {
   std::function<std::optional<DeviceMemory>()> memory_info;
   // The memory budget in MiB, -1 for none. Unfilled: no budget.
   std::function<float()> memory_limit;
+  // The developer tools: adds the memory manager's panel (MemoryManager::GUI) to their performance view.
+  std::function<void()> add_profile_panel;
 };
 
 }  // namespace res

@@ -12,6 +12,7 @@
 #include "hot_update_start.h"
 #include "core/app/register_types.h"
 #include "core/net/http_tool.h"
+#include "diagnostics/develop_replay_manager.h"
 #include "diagnostics/erc_settings.h"
 #include "diagnostics/register_types.h"
 #include "engine/base/application.h"
@@ -27,6 +28,7 @@
 #include "game/register_window_types.h"
 #include "game/scripted_input.h"
 #include "options.h"
+#include "state_report.h"
 #include "peernet/register_types.h"
 #include "widget_shows.h"
 #include "platform/android_stand_in.h"
@@ -38,6 +40,8 @@
 #include "sdk/memory_info.h"
 #include "sdk/register_sdk.h"
 #include "ui/register_types.h"
+
+using StateReportHolder = std::optional<planet::StateReport>;
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -131,6 +135,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (script) script->Attach(world);
+  // The developer menu's choices, made before the start (a scene of the alternative launch reads them), and
+  // the desktop in Developing standing in for the editor that its function keys need.
+  diag::DevelopReplayManager::s_launchQuick = options->quick_launch;
+  if (!options->replay.empty()) diag::DevelopReplayManager::s_launchReplay = options->replay;
+  diag::DevelopReplayManager::s_desktopCountsAsEditor = front_end != nullptr;
+  StateReportHolder report;
+  if (options->state_hash) report.emplace().Attach(world);
   engine::InstallInterruptHandler();
   engine::RunLoadHooks(engine::LoadStage::BeforeFirstScene);
   if (!engine::LoadScene(options->scene, &error)) {
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
   core::HTTPTool::Shutdown();  // uploads end while their world still hears them
   engine::Http::Shutdown();
   engine::PlayerPrefs::Save();
+  if (report) engine::Debug::Log("planet: state " + report->Text(world));
   engine::Debug::Log("planet: stopped after " + std::to_string(frames) + " frames");
   if (!problem.empty()) {
     engine::Debug::LogError("planet: " + problem);

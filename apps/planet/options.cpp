@@ -22,7 +22,7 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 const char* Usage() {
   return "usage: planet [--headless] [--frames N] [--scene NAME] [--data-root DIR] [--assets DIR]\n"
          "              [--android FILE] [--hot-update URL] [--input FILE] [--screenshot FILE] [--window WxH]\n"
-         "              [--language NAME]\n"
+         "              [--language NAME] [--quick-launch] [--replay NAME] [--state-hash]\n"
          "  --headless       run without a window (the default where no display is available, and with\n"
          "                   --frames unless a screenshot is asked for)\n"
          "  --frames N       stop after N frames (stepped at the target frame rate, without waiting)\n"
@@ -40,7 +40,13 @@ const char* Usage() {
          "                   the exit status is 3 when one of its expectations failed\n"
          "  --console-bind ADDRESS  where the remote console listens once a boot gesture starts it\n"
          "                   (default every local address)\n"
-         "  --console-port N the remote console's port instead of its settings' (0: one the system chooses)\n";
+         "  --console-port N the remote console's port instead of its settings' (0: one the system chooses)\n"
+         "  --quick-launch   with a scene of the alternative launch (MainDevelop): start recording at once,\n"
+         "                   without the developer menu\n"
+         "  --replay NAME    with such a scene: replay the recorded run NAME (DevelopReplay/NAME.*), as the\n"
+         "                   developer menu's button would\n"
+         "  --state-hash     at the end, log hashes of the planets' vertices, the statuses reached and the\n"
+         "                   preferences (a recorded run and its replay log the same)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
@@ -56,6 +62,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args, s
     };
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--quick-launch") {
+      o.quick_launch = true;
+    } else if (a == "--state-hash") {
+      o.state_hash = true;
+    } else if (a == "--replay") {
+      auto v = value(a);
+      if (!v) return std::nullopt;
+      o.replay = std::string(*v);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {

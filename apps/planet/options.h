@@ -24,6 +24,9 @@ struct Options {
   std::string hot_update;    // the hot-update server's base URL; empty: no hot update
   std::string input;         // a scripted input file to play; empty: none
   std::string language;      // the device language the game is told ("English"); empty: from LANG
+  bool quick_launch = false;  // the developer menu's normal start, without the menu (the alternative launch)
+  std::string replay;        // a recorded run the developer menu replays at once (the alternative launch)
+  bool state_hash = false;   // log hashes of the planets, the statuses reached and the preferences at the end
   bool help = false;
 };
 

@@ -41,7 +41,10 @@ std::string ApplicationManager::Version() {
 
 void ApplicationManager::OnAwake() {
   m_AppMode = SettleMode(m_AppMode, true);
-  AppLaunch();
+  if (m_useLaunchBackUp)
+    AppLaunchBackUp();
+  else
+    AppLaunch();
 }
 
 void ApplicationManager::AppLaunch() {

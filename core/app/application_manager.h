@@ -33,6 +33,10 @@ class ApplicationManager : public SceneSingleton<ApplicationManager> {
   std::string currentStatus;
   bool showLanguageValue = false;
   bool useCacheWhenLoadResource = true;
+  // Which launch routine the entry object runs on creation: the live AppLaunch (false), or the alternative
+  // AppLaunchBackUp with the developer menu and replay manager outside Release (true). A stand-in setting
+  // for what the engine's editor would choose.
+  bool m_useLaunchBackUp = false;
 
   static inline ApplicationVoidCallback s_OnApplicationUpdate;
   static inline ApplicationVoidCallback s_OnApplicationLateUpdate;
@@ -64,7 +68,7 @@ class ApplicationManager : public SceneSingleton<ApplicationManager> {
 
   BOOST_DESCRIBE_CLASS(ApplicationManager, (SceneSingleton<ApplicationManager>),
                        (m_AppMode, m_useAssetsBundle, m_recordInput, m_quickLunch, m_Status, m_globalLogic,
-                        currentStatus, showLanguageValue, useCacheWhenLoadResource),
+                        currentStatus, showLanguageValue, useCacheWhenLoadResource, m_useLaunchBackUp),
                        (), ())
 
  protected:

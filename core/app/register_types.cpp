@@ -6,6 +6,7 @@
 #include "core/app/application_status.h"
 #include "core/data/class_value.h"
 #include "core/input/custom_event.h"
+#include "core/input/engine_input_event.h"
 #include "core/net/http_time_manager.h"
 #include "core/app/game_boot_config.h"
 #include "core/app/global_logic.h"
@@ -40,6 +41,8 @@ void RegisterCoreTypes() {
   InputManager::RegisterLaunchSlot();
   // The sample operation event: guide steps listen for it by name.
   InputManager::RegisterEventType<CustomEvent>();
+  // The engine's own input of a frame, as the developer recorder keeps it.
+  InputManager::RegisterEventType<InputEngineFrameEvent>();
   // The launch's web-time check, on the entry object as its runner.
   ApplicationManager::Slots().http_time_init = [](ApplicationManager& host) {
     HTTPTimeManager::Instance().Init_HttpTime(host);

@@ -2,6 +2,7 @@
 
 #include "core/app/application_manager.h"
 #include "core/input/input_proxy.h"
+#include "core/json/deserializer.h"
 
 namespace core {
 
@@ -11,21 +12,50 @@ InputManager::DispatcherMap& InputManager::Registry() {
 }
 
 InputManager::FactoryMap& InputManager::Factories() {
-  static FactoryMap map = [] {
-    FactoryMap m;
-    auto add = [&m]<class T>(T*) {
-      m[std::string(engine::TypeOf<T>().name)] = [] { return std::make_unique<InputDispatcher<T>>(); };
-    };
-    add(static_cast<InputUIOnClickEvent*>(nullptr));
-    add(static_cast<InputUILongPressEvent*>(nullptr));
-    add(static_cast<InputUIOnBeginDragEvent*>(nullptr));
-    add(static_cast<InputUIOnDragEvent*>(nullptr));
-    add(static_cast<InputUIOnEndDragEvent*>(nullptr));
-    add(static_cast<InputUIOnMouseEvent*>(nullptr));
-    add(static_cast<InputUIOnScrollEvent*>(nullptr));
-    return m;
-  }();
+  static FactoryMap map;
+  // The UI events are entered from the start (through RegisterEventType, which fills the readers too and
+  // comes back here: the flag is set first).
+  static bool entered = false;
+  if (!entered) {
+    entered = true;
+    RegisterEventType<InputUIOnClickEvent>();
+    RegisterEventType<InputUILongPressEvent>();
+    RegisterEventType<InputUIOnBeginDragEvent>();
+    RegisterEventType<InputUIOnDragEvent>();
+    RegisterEventType<InputUIOnEndDragEvent>();
+    RegisterEventType<InputUIOnMouseEvent>();
+    RegisterEventType<InputUIOnScrollEvent>();
+  }
   return map;
+}
+
+InputManager::ReaderMap& InputManager::Readers() {
+  static ReaderMap map;
+  return map;
+}
+
+engine::Value InputManager::ReadValue(const engine::TypeInfo& type, std::string_view text) {
+  // Public fields only, as the events write themselves.
+  static const Deserializer reader(false);
+  return reader.Deserialize(type, text);
+}
+
+std::unique_ptr<IInputEventBase> InputManager::ReadEvent(std::string_view eventName, std::string_view text) {
+  Factories();  // the UI events are entered
+  auto& readers = Readers();
+  auto it = readers.find(eventName);
+  if (it == readers.end()) return nullptr;
+  return it->second(text);
+}
+
+void InputManager::CombineEveryEventDispatch(const InputEventCallBack& callback) {
+  s_OnEventDispatch.Combine(callback);
+  for (auto& [name, dispatcher] : Registry()) dispatcher->m_OnAllEventDispatch.Combine(callback);
+}
+
+void InputManager::RemoveEveryEventDispatch(const InputEventCallBack& callback) {
+  s_OnEventDispatch.Remove(callback);
+  for (auto& [name, dispatcher] : Registry()) dispatcher->m_OnAllEventDispatch.Remove(callback);
 }
 
 void InputManager::Init() { InputOperationEventProxy::Init(); }

@@ -16,6 +16,7 @@
 
 #include "core/input/input_dispatcher.h"
 #include "core/input/input_event.h"
+#include "engine/reflect/value.h"
 
 namespace core {
 
@@ -29,8 +30,20 @@ class InputManager {
   // Enters an event class so that LoadDispatcher(name) can build its dispatcher.
   template <class T>
   static void RegisterEventType() {
-    Factories()[std::string(engine::TypeOf<T>().name)] = [] { return std::make_unique<InputDispatcher<T>>(); };
+    const std::string name(engine::TypeOf<T>().name);
+    Factories()[name] = [] { return std::make_unique<InputDispatcher<T>>(); };
+    Readers()[name] = [](std::string_view text) -> std::unique_ptr<IInputEventBase> {
+      engine::Value read = ReadValue(engine::TypeOf<T>(), text);
+      T* event = read.TryGet<T>();
+      if (!event) return nullptr;
+      return std::make_unique<T>(std::move(*event));
+    };
   }
+  // An event of the entered class `eventName` rebuilt from its text form (IInputEventBase::Serialize). Null
+  // when no input event class of that name was entered: a name read from a file can only ever make an input
+  // event. Throws engine::Exception when the text does not parse or does not fit the class.
+  static std::unique_ptr<IInputEventBase> ReadEvent(std::string_view eventName, std::string_view text);
+  static bool IsEventType(std::string_view eventName) { return Factories().contains(eventName); }
 
   template <class T>
   static InputDispatcher<T>& LoadDispatcher() {
@@ -114,6 +127,10 @@ class InputManager {
   // dispatchers made afterwards.
   static InputEventCallBack& OnEveryEventDispatch() { return s_OnEventDispatch; }
   static void SetOnEveryEventDispatch(InputEventCallBack callback) { s_OnEventDispatch = std::move(callback); }
+  // Joins `callback` to the bus-wide callback and to the copy of every dispatcher made already, so that it
+  // hears every event as though it had joined before the first dispatcher existed (the recorder).
+  static void CombineEveryEventDispatch(const InputEventCallBack& callback);
+  static void RemoveEveryEventDispatch(const InputEventCallBack& callback);
 
   // Drops every dispatcher and the bus-wide callback. For tests.
   static void Clear();
@@ -121,8 +138,12 @@ class InputManager {
  private:
   using DispatcherMap = std::map<std::string, std::unique_ptr<IInputDispatcher>, std::less<>>;
   using FactoryMap = std::map<std::string, std::function<std::unique_ptr<IInputDispatcher>()>, std::less<>>;
+  using ReaderMap =
+      std::map<std::string, std::function<std::unique_ptr<IInputEventBase>(std::string_view)>, std::less<>>;
   static DispatcherMap& Registry();
   static FactoryMap& Factories();
+  static ReaderMap& Readers();
+  static engine::Value ReadValue(const engine::TypeInfo& type, std::string_view text);
 
   static inline InputEventCallBack s_OnEventDispatch;
   static inline std::uint64_t s_generation = 0;

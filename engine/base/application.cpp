@@ -247,6 +247,19 @@ void Screen::SetSize(int width, int height) {
 float Screen::Dpi() { return TheScreen().dpi; }
 void Screen::SetDpi(float dpi) { TheScreen().dpi = dpi; }
 
+std::function<void(const std::string&)>& Screen::CaptureSlot() {
+  static std::function<void(const std::string&)> slot;
+  return slot;
+}
+
+void Screen::CaptureScreenshot(const std::string& path) {
+  if (const auto& slot = CaptureSlot()) {
+    slot(path);
+    return;
+  }
+  Debug::LogWarning("Screen: no screen to capture to " + path);
+}
+
 void Screen::Reset() {
   auto& s = TheScreen();
   s.sleep_timeout = SystemSetting;

@@ -7,6 +7,7 @@
 // are safe from any thread (log handlers on worker threads ask for them).
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -78,6 +79,12 @@ class Screen {
 
   static float Dpi();  // default 440
   static void SetDpi(float dpi);
+
+  // Captures the screen to an image file (its format from the extension: ".png", else JPEG) once the frame
+  // being drawn is done. A front end with a screen fills the capture slot; without one nothing is captured and
+  // a warning says so.
+  static void CaptureScreenshot(const std::string& path);
+  static std::function<void(const std::string&)>& CaptureSlot();
 
  private:
   friend class Application;

@@ -56,6 +56,7 @@ struct State {
   const World* checked_world = nullptr;
   std::int64_t checked_frame = -1;
   Vector2 fed_mouse{};  // the pointer as last given to the UI
+  std::function<void()> frame_source;  // a replay's frames
 };
 
 State& S() {
@@ -352,6 +353,66 @@ void Input::ReleaseAll() {
     if (!c.emulated) Enqueue({Event::Kind::Cancel, c.id});
 }
 
+bool InputFrame::Idle() const {
+  return held.empty() && down.empty() && up.empty() && buttonsHeld == 0 && buttonsDown == 0 && buttonsUp == 0 &&
+         touches.empty() && scroll.x == 0 && scroll.y == 0;
+}
+
+static bool SameTouch(const Touch& a, const Touch& b) {
+  return a.fingerId == b.fingerId && a.position.x == b.position.x && a.position.y == b.position.y &&
+         a.deltaPosition.x == b.deltaPosition.x && a.deltaPosition.y == b.deltaPosition.y &&
+         a.deltaTime == b.deltaTime && a.phase == b.phase && a.tapCount == b.tapCount;
+}
+
+bool InputFrame::operator==(const InputFrame& o) const {
+  return held == o.held && down == o.down && up == o.up && buttonsHeld == o.buttonsHeld &&
+         buttonsDown == o.buttonsDown && buttonsUp == o.buttonsUp && mouse.x == o.mouse.x && mouse.y == o.mouse.y &&
+         scroll.x == o.scroll.x && scroll.y == o.scroll.y &&
+         std::ranges::equal(touches, o.touches, SameTouch);
+}
+
+InputFrame Input::CurrentFrame() {
+  const auto& s = R();
+  InputFrame f;
+  for (std::size_t k = 1; k < kKeyCount; ++k) {
+    if (s.held[k]) f.held.push_back(static_cast<Key>(k));
+    if (s.down[k]) f.down.push_back(static_cast<Key>(k));
+    if (s.up[k]) f.up.push_back(static_cast<Key>(k));
+  }
+  for (int b = 0; b < kButtons; ++b) {
+    const auto bit = static_cast<std::uint8_t>(1u << b);
+    if (s.button_held[b]) f.buttonsHeld |= bit;
+    if (s.button_down[b]) f.buttonsDown |= bit;
+    if (s.button_up[b]) f.buttonsUp |= bit;
+  }
+  f.mouse = s.mouse;
+  f.scroll = s.scroll;
+  f.touches = s.touches;
+  return f;
+}
+
+void Input::ReplaceFrame(const InputFrame& frame) {
+  auto& s = R();
+  s.held.reset();
+  s.down.reset();
+  s.up.reset();
+  auto set = [](std::bitset<kKeyCount>& bits, const std::vector<Key>& keys) {
+    for (Key k : keys)
+      if (ValidKey(k)) bits[KeyIndex(k)] = true;
+  };
+  set(s.held, frame.held);
+  set(s.down, frame.down);
+  set(s.up, frame.up);
+  for (int b = 0; b < kButtons; ++b) {
+    s.button_held[b] = (frame.buttonsHeld >> b) & 1u;
+    s.button_down[b] = (frame.buttonsDown >> b) & 1u;
+    s.button_up[b] = (frame.buttonsUp >> b) & 1u;
+  }
+  s.mouse = frame.mouse;
+  s.scroll = frame.scroll;
+  s.touches = frame.touches;
+}
+
 void Input::Install(World& world) {
   const HandlerId id{nullptr, FunctionKeyOf<&Input::Sample>()};
   auto ids = world.FrameStartHooks().Ids();
@@ -359,13 +420,17 @@ void Input::Install(World& world) {
   // A new world starts with nothing held; the switches stay as they were set.
   auto& s = S();
   bool mouse_touch = s.mouse_touch, touch_mouse = s.touch_mouse;
+  auto source = std::move(s.frame_source);
   Reset();
   s.mouse_touch = mouse_touch;
   s.touch_mouse = touch_mouse;
+  s.frame_source = std::move(source);
   world.FrameStartHooks().Add<&Input::Sample>();
 }
 
 void Input::Reset() { S() = State{}; }
+
+void Input::SetFrameSource(std::function<void()> source) { S().frame_source = std::move(source); }
 
 void Input::Sample() {
   auto& s = S();
@@ -381,6 +446,10 @@ void Input::Sample() {
   if (s.injected) {
     s.touches = std::move(*s.injected);
     s.injected.reset();
+  }
+  if (s.frame_source) {
+    auto source = s.frame_source;  // it may replace itself
+    source();
   }
   FeedUi();
 }

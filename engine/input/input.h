@@ -26,6 +26,7 @@
 // InjectTouches.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -65,6 +66,19 @@ std::string_view KeyName(Key key);
 
 enum class MouseButton : std::uint8_t { Left = 0, Right = 1, Middle = 2 };
 
+// One frame's picture of the input as the game reads it: what a recorder keeps and a replay puts back.
+struct InputFrame {
+  std::vector<Key> held, down, up;  // keys, in key order
+  std::uint8_t buttonsHeld = 0, buttonsDown = 0, buttonsUp = 0;  // bit b: mouse button b
+  Vector2 mouse{};
+  Vector2 scroll{};
+  std::vector<Touch> touches;
+
+  // Nothing held, pressed, released, touched or scrolled (the pointer may stand anywhere).
+  bool Idle() const;
+  bool operator==(const InputFrame&) const;
+};
+
 class Input {
  public:
   // ---- what the game reads (this frame's state) ----
@@ -89,6 +103,17 @@ class Input {
   static void SetMouseTouchEmulation(bool on);
   static bool TouchMouseEmulation();
   static void SetTouchMouseEmulation(bool on);
+
+  // ---- a frame's whole picture ----
+  static InputFrame CurrentFrame();
+  // This frame's picture becomes `frame` for every reader from now on (a replayed frame). Keys and buttons
+  // held stay held into the next frame, as fed ones would; touches and presses last this frame only. Keys and
+  // buttons outside the known ones are dropped.
+  static void ReplaceFrame(const InputFrame& frame);
+  // A replay's source of frames: run at each frame's start, after the feed was folded and before the UI
+  // hears the pointers, so that a frame it puts in place (ReplaceFrame) reaches the UI as well as the game.
+  // Null for none.
+  static void SetFrameSource(std::function<void()> source);
 
   // ---- what a backend or a test feeds (taken at the next frame's start) ----
   static void PressKey(Key key);

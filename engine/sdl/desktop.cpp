@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <utility>
+
 #include "engine/base/application.h"
 #include "engine/render/camera.h"
 #include "engine/base/log.h"
@@ -17,6 +19,7 @@
 #include "engine/sdl/ui_renderer.h"
 #include "engine/sdl/window.h"
 #include "engine/scene/world.h"
+#include "engine/ui/gui.h"
 
 namespace engine::sdl {
 
@@ -71,6 +74,9 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
     d->Blit(source, destination, material);
   });
   world.EndOfFrameHooks().Add<&Desktop::EndFrame>(d);
+  // Captures asked for by the game are taken at the end of the frame, once it is drawn.
+  Screen::CaptureSlot() = [d](const std::string& path) { d->capture_requests_.push_back(path); };
+  Gui::ClipboardSink() = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Debug::Log("desktop: window " + std::to_string(wo.width) + "x" + std::to_string(wo.height) + ", OpenGL " +
              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + (renderer ? renderer : "?") + ")");
@@ -80,6 +86,8 @@ std::unique_ptr<Desktop> Desktop::Open(World& world, const DesktopOptions& optio
 Desktop::Desktop(World& world, const DesktopOptions& options) : world_(world), options_(options) {}
 
 Desktop::~Desktop() {
+  Screen::CaptureSlot() = nullptr;
+  Gui::ClipboardSink() = nullptr;
   Camera::SetSceneRenderer({});
   Graphics::SetBlitter({});
   world_.EndOfFrameHooks().Remove<&Desktop::EndFrame>(this);
@@ -173,8 +181,19 @@ void Desktop::EndFrame() {
   ++frames_;
   // Frame N of the run, or the last frame when the game quits before it (a script that ends with "quit").
   if (!options_.screenshot.empty() && !screenshot_written_ &&
-      (frames_ == options_.screenshot_frame || Application::QuitRequested()))
-    TakeScreenshot();
+      (frames_ == options_.screenshot_frame || Application::QuitRequested())) {
+    std::string error;
+    if (TakeScreenshot(options_.screenshot, error)) {
+      screenshot_written_ = true;
+      Debug::Log("desktop: screenshot of frame " + std::to_string(frames_) + " saved to " + options_.screenshot);
+    } else {
+      Debug::LogError("desktop: screenshot not saved: " + error);
+    }
+  }
+  for (const std::string& path : std::exchange(capture_requests_, {})) {
+    std::string error;
+    if (!TakeScreenshot(path, error)) Debug::LogError("desktop: screen capture not saved: " + error);
+  }
   window_->Swap();
   frame_begun_ = false;
   // What the game let go of (meshes, render textures, textures) goes from the GPU too, now and then.
@@ -186,7 +205,7 @@ void Desktop::EndFrame() {
   PollEvents();
 }
 
-void Desktop::TakeScreenshot() {
+bool Desktop::TakeScreenshot(const std::string& path, std::string& error) {
   RgbaImage image{target_w_, target_h_, {}};
   image.pixels.resize(static_cast<std::size_t>(target_w_) * target_h_ * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -199,13 +218,8 @@ void Desktop::TakeScreenshot() {
                      image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
                      image.pixels.begin() + static_cast<std::ptrdiff_t>((target_h_ - 1 - y) * row));
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;  // the window is opaque
-  std::string error;
-  if (WritePng(options_.screenshot, image, error)) {
-    screenshot_written_ = true;
-    Debug::Log("desktop: screenshot of frame " + std::to_string(frames_) + " saved to " + options_.screenshot);
-  } else {
-    Debug::LogError("desktop: screenshot not saved: " + error);
-  }
+  const bool png = path.size() >= 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+  return png ? WritePng(path, image, error) : WriteJpg(path, image, error);
 }
 
 void Desktop::PollEvents() {

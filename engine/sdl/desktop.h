@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/object.h"
 #include "engine/render/render_texture.h"
@@ -67,7 +68,8 @@ class Desktop {
   void FlushPendingFrame();
   void EndFrame();
   void PollEvents();
-  void TakeScreenshot();
+  // The drawn frame to `path` (PNG for ".png", else JPEG); false with `error` set when it is not written.
+  bool TakeScreenshot(const std::string& path, std::string& error);
 
   World& world_;
   DesktopOptions options_;
@@ -94,6 +96,7 @@ class Desktop {
   PixelRect viewport_;                // where the screen lies in it
   std::int64_t frames_ = 0;
   bool screenshot_written_ = false;
+  std::vector<std::string> capture_requests_;  // the game's captures, taken at the end of the frame
 };
 
 }  // namespace engine::sdl

@@ -44,4 +44,17 @@ bool WritePng(const std::string& path, const RgbaImage& image, std::string& erro
   return true;
 }
 
+bool WriteJpg(const std::string& path, const RgbaImage& image, std::string& error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+    error = "no image to write";
+    return false;
+  }
+  if (!stbi_write_jpg(path.c_str(), image.width, image.height, 4, image.pixels.data(), 90)) {
+    error = "cannot write \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace engine::sdl

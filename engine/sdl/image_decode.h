@@ -18,5 +18,7 @@ struct RgbaImage {
 std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);
 // Writes `image` (top row first) as a PNG file; false with `error` set when it cannot be written.
 bool WritePng(const std::string& path, const RgbaImage& image, std::string& error);
+// The same as a JPEG file (quality 90).
+bool WriteJpg(const std::string& path, const RgbaImage& image, std::string& error);
 
 }  // namespace engine::sdl

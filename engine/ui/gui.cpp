@@ -187,4 +187,23 @@ void GuiLayout::EndVertical() { Gui::Send(Make(GuiElementKind::EndVertical), nul
 void GuiLayout::BeginArea(Rect rect) { Gui::Send(Placed(GuiElementKind::BeginArea, rect, {}), nullptr, Gui::Skin().box); }
 void GuiLayout::EndArea() { Gui::Send(Make(GuiElementKind::EndArea), nullptr, Gui::Skin().box); }
 
+namespace {
+std::string& CopyBuffer() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+std::function<void(const std::string&)>& Gui::ClipboardSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+void Gui::SetSystemCopyBuffer(std::string text) {
+  CopyBuffer() = std::move(text);
+  if (const auto& sink = ClipboardSink()) sink(CopyBuffer());
+}
+
+const std::string& Gui::SystemCopyBuffer() { return CopyBuffer(); }
+
 }  // namespace engine

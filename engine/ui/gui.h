@@ -121,6 +121,12 @@ class Gui {
                      const GuiStyle* style = nullptr);
   static void BringWindowToFront(int id);
 
+  // The system clipboard, as the text editor's copy fills it: kept here, and handed to the clipboard sink
+  // when a backend has one (the desktop's). Only ever on the user's action: every program can read it.
+  static void SetSystemCopyBuffer(std::string text);
+  static const std::string& SystemCopyBuffer();
+  static std::function<void(const std::string&)>& ClipboardSink();
+
   static Vector2 BeginScrollView(Rect rect, Vector2 scroll, Rect viewRect);
   static void EndScrollView();
   static void BeginGroup(Rect rect);

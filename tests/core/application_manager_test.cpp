@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,6 +108,17 @@ TEST_F(LaunchTest, LiveLaunchRunsInItsOrder) {
   Frames(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"console.update", "status.update", "timer.update", "ad.update",
                                              "logic.update"}));
+}
+
+TEST_F(LaunchTest, TheSceneCanChooseTheAlternativeLaunch) {
+  FillSlots();
+  auto entry = Entry(AppMode::Developing);
+  entry->m_useLaunchBackUp = true;
+  Launch(std::move(entry));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.front(), "resources(resources,cache)") << "the alternative launch starts with the resources";
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "replay(quick)"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "ad.init"), trace.end()) << "it starts no adverts";
 }
 
 TEST_F(LaunchTest, ReleaseStartsNoConsoleAndTheChainStartsWithTheStatus) {

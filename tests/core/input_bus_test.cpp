@@ -83,6 +83,36 @@ TEST_F(InputBusTest, EveryEventCallbackReachesOnlyDispatchersMadeAfterIt) {
   EXPECT_EQ(trace, (std::vector<std::string>{"InputUIOnScrollEvent@W.List..Scroll"}));
 }
 
+TEST_F(InputBusTest, CombiningIntoEveryDispatcherReachesThoseMadeBeforeToo) {
+  InputManager::GetDispatcher<InputUIOnClickEvent>();  // exists before the callback joins
+  InputEventCallBack recorder([this](std::string_view, IInputEventBase& e) { trace.push_back(std::string(e.EventName())); });
+  InputManager::CombineEveryEventDispatch(recorder);
+  InputUIOnClickEvent click("W", "B", std::nullopt);
+  InputManager::Dispatch(click);
+  InputUIOnScrollEvent scroll("W", "List", {0, 1});
+  InputManager::Dispatch(scroll);
+  EXPECT_EQ(trace, (std::vector<std::string>{"InputUIOnClickEvent", "InputUIOnScrollEvent"}));
+  InputManager::RemoveEveryEventDispatch(recorder);
+  InputManager::Dispatch(click);
+  EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(InputBusTest, EventsAreReadBackOnlyAsEnteredInputEventClasses) {
+  InputUIOnClickEvent click("W@2", "BtnStart", std::string("p"));
+  click.m_t = 2.5f;
+  auto back = InputManager::ReadEvent("InputUIOnClickEvent", click.Serialize());
+  ASSERT_NE(back, nullptr);
+  auto* typed = dynamic_cast<InputUIOnClickEvent*>(back.get());
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->m_name, "W@2");
+  EXPECT_EQ(typed->m_pram, std::optional<std::string>("p"));
+  EXPECT_EQ(typed->m_t, 2.5f);
+  EXPECT_EQ(typed->EventKey(), click.EventKey());
+  EXPECT_EQ(InputManager::ReadEvent("ApplicationManager", "{}"), nullptr) << "a registered type, but no input event";
+  EXPECT_EQ(InputManager::ReadEvent("NoSuchClass", "{}"), nullptr);
+  EXPECT_THROW(InputManager::ReadEvent("InputUIOnClickEvent", "{not json"), engine::Exception);
+}
+
 TEST_F(InputBusTest, TheAllEventsCallbackGetsTheKeyOfItsOwnDispatchAcrossNestedDispatches) {
   InputManager::AddAllEventListener("InputUIOnClickEvent", InputEventCallBack([this](std::string_view name,
                                                                                       IInputEventBase&) {

@@ -147,7 +147,9 @@ TEST_F(ReflectionUtilsTest, DefaultInstancesTable) {
     log.Clear();
     const Value v = ReflectionUtils::CreateDefultInstanceAll(c.type, c.deep);
     EXPECT_EQ(!v.Empty(), c.made) << c.type.full_name << " deep " << c.deep;
-    if (v) EXPECT_EQ(v.Type(), &c.type);
+    if (v) {
+      EXPECT_EQ(v.Type(), &c.type);
+    }
     EXPECT_EQ(Logged("Type :" + c.type.name + "\n"), !c.made) << c.type.full_name;
   }
   EXPECT_EQ(ReflectionUtils::CreateDefultInstanceAll(TypeOf<Named>(), false).As<Named>().name, "");

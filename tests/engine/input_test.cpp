@@ -275,3 +275,42 @@ TEST_F(InputUiTest, WithoutTouchesTheMouseIsPointerMinusOne) {
 }
 
 }  // namespace
+
+// A frame's picture taken and put back: what the developer recorder keeps and its replay restores.
+TEST_F(InputTest, AFramePictureReplacesTheFrameAndASourceRunsBeforeTheUi) {
+  Input::PressKey(Key::A);
+  Input::MoveMouse({30, 40});
+  Input::PressMouse(MouseButton::Left);
+  Frame();
+  const engine::InputFrame taken = Input::CurrentFrame();
+  EXPECT_FALSE(taken.Idle());
+  EXPECT_EQ(taken.down, std::vector<Key>{Key::A});
+  EXPECT_EQ(taken.buttonsDown, 1);
+  ASSERT_EQ(taken.touches.size(), 1u);  // the emulated finger
+
+  Input::Reset();
+  Frame();
+  EXPECT_TRUE(Input::CurrentFrame().Idle());
+  Input::ReplaceFrame(taken);
+  EXPECT_TRUE(Input::GetKeyDown(Key::A));
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::MousePosition().x, 30);
+  EXPECT_TRUE(Input::CurrentFrame() == taken);
+
+  // A source puts its own frame in place of the live one, every frame.
+  int calls = 0;
+  Input::SetFrameSource([&] {
+    ++calls;
+    engine::InputFrame idle;
+    idle.mouse = {5, 6};
+    Input::ReplaceFrame(idle);
+  });
+  Input::TouchDown(2, {100, 100});
+  Frame();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Input::TouchCount(), 0) << "the live finger is replaced";
+  EXPECT_FALSE(Input::GetKey(Key::A));
+  EXPECT_EQ(Input::MousePosition().y, 6);
+  Input::SetFrameSource(nullptr);
+}

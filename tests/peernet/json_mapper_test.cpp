@@ -264,8 +264,10 @@ TEST_F(JsonMapperTest, RegisteredConstructorsBaseTypesAndModules) {
   for (const auto& c : cases) {
     const engine::Value v = ReflectionTool::CreateBaseTypeDefultInstance(c.type);
     EXPECT_EQ(!v.Empty(), c.base) << c.type.full_name;
-    if (!v.Empty()) EXPECT_EQ(JsonReflectUtils::ToJson(v), c.type.kind == engine::TypeKind::String ? "\"\""
-                                                           : c.type.kind == engine::TypeKind::Bool ? "false" : "0");
+    if (!v.Empty()) {
+      EXPECT_EQ(JsonReflectUtils::ToJson(v), c.type.kind == engine::TypeKind::String ? "\"\""
+                                             : c.type.kind == engine::TypeKind::Bool ? "false" : "0");
+    }
   }
 
   EXPECT_EQ(ReflectionTool::GetTypefromAssemblyFullName("json_test", "json_test::Child"), &engine::TypeOf<Child>());
