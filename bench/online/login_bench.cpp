@@ -75,6 +75,7 @@ void BM_ReloginRoundTrip(benchmark::State& state) {
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
+  state.SetLabel("goal: wall <= 3x vs BM_BareRequestReply");
   online::NetworkManager::ResetForTests();
   online::LoginGameController::ResetForTests();
   online::JsonMessageProcessingController::ResetForTests();
