@@ -105,6 +105,11 @@ class PayKillTest : public testing_support::OnlineFixture {
 };
 
 TEST_F(PayKillTest, KilledPurchasesAreSettledAfterRestartWithNothingLostOrGrantedTwice) {
+#if defined(__SANITIZE_THREAD__)
+  // The buyer is a child forked from a process that runs threads (the fake server), and starts threads of its
+  // own: ThreadSanitizer does not support threads after such a fork. The other builds run it.
+  GTEST_SKIP() << "fork of a threaded process under ThreadSanitizer";
+#endif
   std::mt19937 random(1977);
   std::uniform_int_distribution<int> delay_us(0, 50000);
   std::set<std::string> stored;
