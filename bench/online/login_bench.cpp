@@ -6,11 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "bare_exchange.h"
+
 
 #include <algorithm>
 #include <chrono>
@@ -94,50 +91,14 @@ void BM_BareRequestReply(benchmark::State& state) {
   r.object["Content"] = R"({"loginType":"Tourist","typeKey":"device","reloginState":true})";
   const std::string reply = fakeserver::AnswerLogin(r, script)->front() + "&";
 
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  listen(listener, 1);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::jthread peer([&](std::stop_token) {
-    int fd = accept(listener, nullptr, nullptr);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    char buf[4096];
-    std::size_t pending = 0;
-    while (true) {
-      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i)
-        if (buf[i] == '&') ++pending;
-      for (; pending > 0; --pending) send(fd, reply.data(), reply.size(), 0);
-    }
-    close(fd);
-  });
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  benchsupport::BareExchange bare({reply});
   std::vector<double> us;
-  char buf[4096];
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    send(fd, request.data(), request.size(), 0);
-    std::size_t got = 0;
-    while (got < reply.size()) {
-      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+    bare.Exchange(request, reply.size());
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
-  close(fd);
-  peer.join();
-  close(listener);
 }
 BENCHMARK(BM_BareRequestReply)->Unit(benchmark::kMicrosecond);
 

@@ -12,11 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "bare_exchange.h"
+
 
 #include <boost/json/serialize.hpp>
 
@@ -189,56 +186,15 @@ void BM_BarePurchaseExchange(benchmark::State& state) {
     replies[i] = pay.Answer(r)->front() + "&";
   }
 
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  listen(listener, 1);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::jthread peer([&](std::stop_token) {
-    int fd = accept(listener, nullptr, nullptr);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    char buf[4096];
-    std::size_t answered = 0;
-    while (true) {
-      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i)
-        if (buf[i] == '&') {
-          const std::string& reply = replies[answered++ % 2];
-          send(fd, reply.data(), reply.size(), 0);
-        }
-    }
-    close(fd);
-  });
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  char buf[4096];
-  auto exchange = [&](int i) {
-    send(fd, requests[i].data(), requests[i].size(), 0);
-    std::size_t got = 0;
-    while (got < replies[i].size()) {
-      const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-  };
+  benchsupport::BareExchange bare({replies[0], replies[1]});
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    exchange(0);
-    exchange(1);
+    bare.Exchange(requests[0], replies[0].size());
+    bare.Exchange(requests[1], replies[1].size());
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
-  close(fd);
-  peer.join();
-  close(listener);
 }
 BENCHMARK(BM_BarePurchaseExchange)->Unit(benchmark::kMicrosecond);
 
