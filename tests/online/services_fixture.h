@@ -30,6 +30,7 @@
 #include "online/socket_service.h"
 #include "online_fixture.h"
 #include "platform/device_facts.h"
+#include "tests/support/sdk_scheme_entry.h"
 #include "platform/local_player.h"
 #include "sdk/login_adapters.h"
 #include "sdk/sdk_adapter_table.h"
@@ -99,12 +100,7 @@ class RecordingLog : public sdk::LogInterface {
 };
 
 inline std::string Entry(const std::string& name, const std::string& content = "") {
-  std::string out = R"({"SDKName":")" + name + R"(","SDKContent":")";
-  for (char c : content) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"}";
+  return testing_support::SdkSchemeEntry(name, content);
 }
 
 class ServicesFixture : public testing_support::OnlineFixture {

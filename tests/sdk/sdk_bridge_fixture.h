@@ -14,6 +14,7 @@
 #include "core/data/record_text.h"
 #include "core/io/text_source.h"
 #include "platform/device_facts.h"
+#include "tests/support/sdk_scheme_entry.h"
 #include "sdk/sdk_adapter_table.h"
 #include "sdk/sdk_manager.h"
 #include "sdk/sdk_manager_new.h"
@@ -133,12 +134,7 @@ class FakeOther : public sdk::OtherSDKInterface {
 
 // A scheme entry: class name and its field object.
 inline std::string Entry(const std::string& name, const std::string& content = "") {
-  std::string out = R"({"SDKName":")" + name + R"(","SDKContent":")";
-  for (char c : content) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"}";
+  return testing_support::SdkSchemeEntry(name, content);
 }
 
 class SdkBridgeFixture : public testing_support::SdkFixture {
