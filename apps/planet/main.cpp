@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
 
   // The crypto library is set up before any thread can use it (the bundle hashes in the engine use it too).
   platform::UseOpenSsl();
+  // The launch asks a web server for the time: the HTTP library and its two dozen libraries load on a worker
+  // thread while the framework starts, instead of stalling the first scene.
+  engine::Http::Preload();
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot

@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace engine {
@@ -210,37 +214,54 @@ void FreeHandles(HttpTransfer& t) {
 
 class Client {
  public:
-  // libcurl is loaded and set up on the first request, not before (a run without requests never loads it), and
-  // undone with the client at the process's end, after its last handle.
+  // libcurl is loaded and set up on a worker thread when the first request is sent (or when a program asks
+  // for it early with Preload), not before: a run without requests never loads it, and the two dozen libraries
+  // it pulls in load while the frame goes on. Requests sent meanwhile wait in a queue that Poll starts once the
+  // library is there. It is undone with the client at the process's end, after its last handle.
   ~Client() {
     Shutdown();
+    if (loader_.joinable()) loader_.join();
     if (global_) Curl()->global_cleanup();
   }
 
-  // The first request may come from the main thread or from several workers' SendAndWait at once: the
-  // library is set up exactly once, and every caller sees the outcome.
+  // The first request may come from the main thread, the loader, or several workers' SendAndWait at once:
+  // the library is set up exactly once, and every caller sees the outcome.
   bool GlobalInit() {
     std::call_once(global_once_, [this] { global_ = Curl() && Curl()->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return global_;
   }
 
+  void Preload() {
+    std::lock_guard lock(load_mutex_);
+    if (load_started_) return;
+    load_started_ = true;
+    loader_ = std::thread([this] {
+      GlobalInit();
+      {
+        std::lock_guard done(load_mutex_);
+        loaded_.store(true, std::memory_order_release);
+      }
+      load_cv_.notify_all();
+    });
+  }
+
   void Start(const std::shared_ptr<HttpTransfer>& t) {
     if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
-    if (!EnsureMulti()) return Fail(*t, "HTTP client could not start");
     if (!OpenBodyFile(*t)) return;
-    CURL* easy = Configure(*t);
-    if (!easy) {
-      FreeHandles(*t);
-      return Fail(*t, "HTTP client could not create a request");
+    if (!loaded_.load(std::memory_order_acquire) || !waiting_.empty()) {  // behind the earlier ones
+      Preload();
+      waiting_.push_back(t);
+      return;
     }
-    if (Curl()->multi_add_handle(multi_, easy) != CURLM_OK) {
-      FreeHandles(*t);
-      return Fail(*t, "HTTP client could not queue the request");
-    }
-    active_.emplace(easy, t);
+    Begin(t);
   }
 
   void Poll() {
+    if (!waiting_.empty() && loaded_.load(std::memory_order_acquire)) {
+      auto waiting = std::move(waiting_);
+      waiting_.clear();
+      for (auto& t : waiting) Begin(t);
+    }
     if (!multi_) return;
     int running = 0;
     Curl()->multi_perform(multi_, &running);
@@ -257,18 +278,38 @@ class Client {
   }
 
   void Wait(int milliseconds) {
+    if (!waiting_.empty()) {
+      // Nothing moves before the library is there: wait for it instead.
+      std::unique_lock lock(load_mutex_);
+      load_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                        [this] { return loaded_.load(std::memory_order_relaxed); });
+      return;
+    }
     if (!multi_ || active_.empty()) return;
     Curl()->multi_poll(multi_, nullptr, 0, milliseconds, nullptr);
   }
 
   void Cancel(HttpTransfer& t, std::string why) {
-    if (t.done || !t.easy) return;
+    if (t.done) return;
+    if (!t.easy) {
+      auto queued = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& w) { return w.get() == &t; });
+      if (queued == waiting_.end()) return;
+      waiting_.erase(queued);
+      FreeHandles(t);
+      return Fail(t, std::move(why));
+    }
     active_.erase(t.easy);
     Release(t);
     Fail(t, std::move(why));
   }
 
   void Shutdown() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& t : waiting) {
+      FreeHandles(*t);
+      Fail(*t, "Request cancelled: the HTTP client shut down");
+    }
     auto all = std::move(active_);
     active_.clear();
     for (auto& [easy, t] : all) {
@@ -281,9 +322,27 @@ class Client {
     }
   }
 
-  std::size_t ActiveCount() const { return active_.size(); }
+  std::size_t ActiveCount() const { return active_.size() + waiting_.size(); }
 
  private:
+  // Hands a checked request with its body file open to libcurl, which is loaded.
+  void Begin(const std::shared_ptr<HttpTransfer>& t) {
+    if (!EnsureMulti()) {
+      FreeHandles(*t);
+      return Fail(*t, "HTTP client could not start");
+    }
+    CURL* easy = Configure(*t);
+    if (!easy) {
+      FreeHandles(*t);
+      return Fail(*t, "HTTP client could not create a request");
+    }
+    if (Curl()->multi_add_handle(multi_, easy) != CURLM_OK) {
+      FreeHandles(*t);
+      return Fail(*t, "HTTP client could not queue the request");
+    }
+    active_.emplace(easy, t);
+  }
+
   bool EnsureMulti() {
     if (multi_) return true;
     if (!GlobalInit()) return false;
@@ -301,7 +360,17 @@ class Client {
   CURLM* multi_ = nullptr;
   std::once_flag global_once_;
   bool global_ = false;  // written once, under global_once_
+
+  // The loader: started once, joined at the end; loaded_ is set when GlobalInit has run on it, whatever its
+  // outcome (a failure then fails the waiting requests in Poll).
+  std::mutex load_mutex_;
+  std::condition_variable load_cv_;
+  bool load_started_ = false;  // under load_mutex_
+  std::atomic<bool> loaded_{false};
+  std::thread loader_;
+
   std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
+  std::vector<std::shared_ptr<HttpTransfer>> waiting_;  // sent before the library was loaded, in order
 };
 
 Client& TheClient() {
@@ -413,6 +482,7 @@ HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
   return HttpRequest(std::move(t));
 }
 
+void Http::Preload() { TheClient().Preload(); }
 void Http::Poll() { TheClient().Poll(); }
 void Http::Wait(int milliseconds) { TheClient().Wait(milliseconds); }
 void Http::Shutdown() { TheClient().Shutdown(); }

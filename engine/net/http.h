@@ -1,7 +1,8 @@
 #pragma once
 // Http: the engine's HTTP client, stepped once per frame on the main thread.
 //
-// A request starts at once and makes progress only inside Http::Poll, which the loop calls every frame (tests
+// A request starts at once (once the HTTP library is loaded, which the first request begins on a worker thread)
+// and makes progress only inside Http::Poll, which the loop calls every frame (tests
 // call it in a loop, with Http::Wait between calls to sleep until the network has something). These run on
 // the main thread: there are no client threads, and every result is read there. A worker thread that must
 // wait for its answer (an upload) uses SendAndWait, which blocks that thread only.
@@ -99,6 +100,10 @@ class Http {
   // The request run to its end on the calling thread, for worker threads (uploads): safe on any thread, it
   // shares nothing with the frame-stepped requests. The handle comes back done.
   static HttpRequest SendAndWait(HttpRequestDesc desc);
+
+  // Starts loading the HTTP library on a worker thread now, for a program that will send a request soon: a
+  // request sent before it is loaded waits (in Poll) instead of starting at once. Any thread; once is enough.
+  static void Preload();
 
   // Moves every transfer on and completes the finished ones. Main thread, once a frame.
   static void Poll();
