@@ -128,8 +128,8 @@ class LittleEndianBitConverter final : public EndianBitConverter {
 };
 
 // The unchecked inner loops: the caller has made sure `sizeof(U)` bytes fit at `p`. U is an unsigned
-// integer of 1, 2, 4 or 8 bytes; the bytes are moved with memcpy and turned with a byte swap when the
-// wanted order is not the machine's, which compilers reduce to one load or store and one bswap.
+// integer of 1, 2, 4 or 8 bytes, turned with a byte swap when the wanted order is not the machine's;
+// compilers reduce each to one load or store and at most one bswap.
 namespace FastBitConverter {
 
 template <class U>
@@ -148,12 +148,20 @@ constexpr U InOrder(U v, ByteOrder order) {
   return IsLittle(order) == nativeLittle ? v : Swap(v);
 }
 
+// An integer at any address. Storing through it is an integer store, not a char one: it cannot alias
+// the writer's own pointers, which memcpy into a uint8_t buffer (a char-typed store) may.
+template <class U>
+struct [[gnu::packed]] Unaligned {
+  U value;
+};
+
 template <class U>
 inline void Store(std::uint8_t* p, U value, ByteOrder order) {
-  const U wire = InOrder(value, order);
-  std::memcpy(p, &wire, sizeof(U));
+  reinterpret_cast<Unaligned<U>*>(p)->value = InOrder(value, order);
 }
 
+// Loads stay memcpy (char-typed): a load clobbers nothing, so it costs the reader no reloads, and it
+// reads bytes whatever type last stored them (an int64 written, then read back as two int32).
 template <class U>
 inline U Load(const std::uint8_t* p, ByteOrder order) {
   U wire;

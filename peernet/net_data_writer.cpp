@@ -29,6 +29,50 @@ NetDataWriter::NetDataWriter(bool autoResize, int initialSize, ByteOrder byteOrd
   if (initialSize < 0) throw std::invalid_argument("initialSize must not be negative");
   if (autoResize && initialSize < 1) throw std::invalid_argument("initialSize must be at least 1 with auto-resize");
   data_.resize(static_cast<std::size_t>(initialSize));
+  cursor_ = data_.data();
+  end_ = data_.data() + data_.size();
+}
+
+NetDataWriter::NetDataWriter(const NetDataWriter& other)
+    : data_(other.data_),
+      cursor_(data_.data() + other.Position()),
+      end_(data_.data() + data_.size()),
+      autoResize_(other.autoResize_),
+      byteOrder_(other.byteOrder_) {}
+
+NetDataWriter& NetDataWriter::operator=(const NetDataWriter& other) {
+  if (this != &other) {
+    data_ = other.data_;
+    cursor_ = data_.data() + other.Position();
+    end_ = data_.data() + data_.size();
+    autoResize_ = other.autoResize_;
+    byteOrder_ = other.byteOrder_;
+  }
+  return *this;
+}
+
+// A moved vector keeps its storage, so the cursor stays valid; the source is left empty.
+NetDataWriter::NetDataWriter(NetDataWriter&& other) noexcept
+    : data_(std::move(other.data_)),
+      cursor_(other.cursor_),
+      end_(other.end_),
+      autoResize_(other.autoResize_),
+      byteOrder_(other.byteOrder_) {
+  other.data_.clear();
+  other.cursor_ = other.end_ = other.data_.data();
+}
+
+NetDataWriter& NetDataWriter::operator=(NetDataWriter&& other) noexcept {
+  if (this != &other) {
+    data_ = std::move(other.data_);
+    cursor_ = other.cursor_;
+    end_ = other.end_;
+    autoResize_ = other.autoResize_;
+    byteOrder_ = other.byteOrder_;
+    other.data_.clear();
+    other.cursor_ = other.end_ = other.data_.data();
+  }
+  return *this;
 }
 
 void NetDataWriter::ResizeIfNeed(int newSize) {
@@ -37,37 +81,47 @@ void NetDataWriter::ResizeIfNeed(int newSize) {
   if (data_.size() >= want) return;
   std::size_t capacity = data_.empty() ? 1 : data_.size();
   while (capacity < want) capacity = capacity > kMaxSize / 2 ? kMaxSize : capacity * 2;
+  const auto position = static_cast<std::size_t>(cursor_ - data_.data());
   data_.resize(capacity);
+  cursor_ = data_.data() + position;
+  end_ = data_.data() + data_.size();
 }
 
 void NetDataWriter::Reset(int size) {
   ResizeIfNeed(size);
-  position_ = 0;
+  cursor_ = data_.data();
 }
 
 std::vector<std::uint8_t> NetDataWriter::CopyData() const {
-  return {data_.begin(), data_.begin() + position_};
+  const std::uint8_t* begin = data_.data();
+  return {begin, begin + Position()};
 }
 
-std::uint8_t* NetDataWriter::Reserve(std::size_t width) {
-  const auto end = static_cast<std::size_t>(position_) + width;
-  if (end > kMaxSize) throw std::length_error("NetDataWriter size overflow");
+NetDataWriter::Room NetDataWriter::Grow(std::size_t width) {
+  const auto position = static_cast<std::size_t>(cursor_ - data_.data());
+  if (width > kMaxSize - position) throw std::length_error("NetDataWriter size overflow");
+  const std::size_t end = position + width;
   if (autoResize_) {
     ResizeIfNeed(static_cast<int>(end));
   } else if (end > data_.size()) {
     throw std::out_of_range("NetDataWriter: write past the end of a fixed-size buffer");
   }
-  return data_.data() + position_;
+  return {cursor_, end_};
 }
 
 template <class T>
 void NetDataWriter::PutFixedArray(std::span<const T> value) {
   const int count = CheckedInt(value.size(), "array");
-  // One growth for the count and every element, then the elements one by one.
-  if (autoResize_) ResizeIfNeed(CheckedInt(static_cast<std::size_t>(position_) + 4 + value.size() * sizeof(T), "array"));
-  else Reserve(4 + value.size() * sizeof(T));
-  PutFixed<std::int32_t>(count);
-  for (const T& v : value) PutFixed<T>(v);
+  // One bounds test (and at most one growth) for the count and every element.
+  std::uint8_t* p = Reserve(4 + value.size() * sizeof(T));
+  FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
+  p += 4;
+  using Bits = FastBitConverter::BitsOf<T>;
+  for (const T& v : value) {
+    FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(v), byteOrder_);
+    p += sizeof(T);
+  }
+  cursor_ = p;
 }
 
 void NetDataWriter::Put(std::string_view value) {
@@ -79,7 +133,7 @@ void NetDataWriter::Put(std::string_view value) {
   std::uint8_t* p = Reserve(4 + value.size());
   FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
   std::memcpy(p + 4, value.data(), value.size());
-  position_ += 4 + count;
+  cursor_ = p + 4 + value.size();
 }
 
 void NetDataWriter::Put(std::string_view value, int maxLength) {
@@ -105,7 +159,14 @@ void NetDataWriter::PutArray(std::span<const std::string> value, int maxLength) 
   for (const auto& s : value) Put(std::string_view(s), maxLength);
 }
 
-void NetDataWriter::PutArray(std::span<const bool> value) { PutFixedArray<bool>(value); }
+void NetDataWriter::PutArray(std::span<const bool> value) {
+  const int count = CheckedInt(value.size(), "array");
+  std::uint8_t* p = Reserve(4 + value.size());
+  FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
+  p += 4;
+  for (bool v : value) *p++ = v ? 1 : 0;
+  cursor_ = p;
+}
 void NetDataWriter::PutArray(std::span<const std::int16_t> value) { PutFixedArray(value); }
 void NetDataWriter::PutArray(std::span<const std::uint16_t> value) { PutFixedArray(value); }
 void NetDataWriter::PutArray(std::span<const std::int32_t> value) { PutFixedArray(value); }
@@ -117,9 +178,11 @@ void NetDataWriter::PutArray(std::span<const double> value) { PutFixedArray(valu
 
 void NetDataWriter::PutArray(const std::vector<bool>& value) {
   const int count = CheckedInt(value.size(), "array");
-  Reserve(4 + value.size());
-  PutFixed<std::int32_t>(count);
-  for (bool v : value) Put(v);
+  std::uint8_t* p = Reserve(4 + value.size());
+  FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
+  p += 4;
+  for (bool v : value) *p++ = v ? 1 : 0;
+  cursor_ = p;
 }
 
 void NetDataWriter::PutBytes(std::span<const std::uint8_t> data) {
@@ -144,7 +207,7 @@ void NetDataWriter::PutBytesWithLength(std::span<const std::uint8_t> data, int o
   std::uint8_t* p = Reserve(4 + static_cast<std::size_t>(length));
   FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(length), byteOrder_);
   if (length > 0) std::memcpy(p + 4, data.data() + offset, static_cast<std::size_t>(length));
-  position_ += 4 + length;
+  cursor_ = p + 4 + length;
 }
 
 void NetDataWriter::PutSBytesWithLength(std::span<const std::int8_t> data, int offset, int length) {
@@ -155,7 +218,7 @@ void NetDataWriter::PutRaw(std::span<const std::uint8_t> data, int offset, int l
   CheckRange(data.size(), offset, length);
   std::uint8_t* p = Reserve(static_cast<std::size_t>(length));
   if (length > 0) std::memcpy(p, data.data() + offset, static_cast<std::size_t>(length));
-  position_ += length;
+  cursor_ = p + length;
 }
 
 void NetDataWriter::PutByteSource(std::span<const std::uint8_t> data) {

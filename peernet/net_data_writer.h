@@ -5,6 +5,11 @@
 // the buffer by doubling; with it off, a write that does not fit throws std::out_of_range and leaves
 // the buffer as it was (no half-written value).
 //
+// Speed: the write position and the buffer end are pointers, and fixed-width values are stored with
+// typed (unaligned) integer stores. An integer store cannot alias a pointer, so in a run of Put calls
+// the compiler keeps the position, the end and the byte order in registers; a char-typed store (memcpy
+// into uint8_t) may alias all three and forces their reload after every value.
+//
 // Texts are UTF-8 with an int32 byte count in front; an empty text is the count 0 alone (the wire
 // has no separate null). Arrays are an int32 element count, then the elements.
 
@@ -35,21 +40,27 @@ class NetDataWriter {
   NetDataWriter(bool autoResize, ByteOrder byteOrder);
   // `initialSize` must be at least 1 when auto-resize is on (growth doubles the capacity).
   NetDataWriter(bool autoResize, int initialSize, ByteOrder byteOrder);
+  // The position is a pointer into the buffer: copies and moves re-aim it at their own buffer.
+  NetDataWriter(const NetDataWriter& other);
+  NetDataWriter& operator=(const NetDataWriter& other);
+  NetDataWriter(NetDataWriter&& other) noexcept;
+  NetDataWriter& operator=(NetDataWriter&& other) noexcept;
+  ~NetDataWriter() = default;
 
   // The whole buffer, longer than the content; `Length()` bytes of it are written.
   std::span<const std::uint8_t> Data() const { return data_; }
-  int Length() const { return position_; }
-  int Position() const { return position_; }
+  int Length() const { return Position(); }
+  int Position() const { return static_cast<int>(cursor_ - data_.data()); }
   int Capacity() const { return static_cast<int>(data_.size()); }
   ByteOrder byteOrder() const { return byteOrder_; }
   bool AutoResize() const { return autoResize_; }
 
   void ResizeIfNeed(int newSize);
-  void Reset() { position_ = 0; }
+  void Reset() { cursor_ = data_.data(); }
   void Reset(int size);
   // Exactly the written bytes.
   std::vector<std::uint8_t> CopyData() const;
-  std::span<const std::uint8_t> Written() const { return {data_.data(), static_cast<std::size_t>(position_)}; }
+  std::span<const std::uint8_t> Written() const { return {data_.data(), cursor_}; }
 
   void Put(bool value) { PutFixed<std::uint8_t>(value ? 1 : 0); }
   void Put(std::uint8_t value) { PutFixed(value); }
@@ -96,22 +107,44 @@ class NetDataWriter {
   void Put(const NetEndPoint& endPoint);
 
  private:
-  // Makes room for `width` more bytes (grows, or throws without auto-resize) and returns the write spot.
-  std::uint8_t* Reserve(std::size_t width);
-  // The hot path of every fixed-width value: one bounds test, one store.
+  struct Room {
+    std::uint8_t* at;   // the cursor
+    std::uint8_t* end;  // the new buffer end
+  };
+  // Makes room for `width` more bytes at the cursor: grows by doubling, or throws (std::out_of_range
+  // without auto-resize, std::length_error past 2 GiB) before anything is written. Kept out of line,
+  // off the callers' loops.
+  [[gnu::cold, gnu::noinline]] Room Grow(std::size_t width);
+  // Room for `width` more bytes; returns the cursor.
+  std::uint8_t* Reserve(std::size_t width) {
+    if (static_cast<std::size_t>(end_ - cursor_) < width) [[unlikely]]
+      return Grow(width).at;
+    return cursor_;
+  }
+  // The hot path of every fixed-width value: one compare against the end, one store, one pointer bump.
   template <class U>
   void PutFixed(U value) {
     using Bits = FastBitConverter::BitsOf<U>;
-    std::uint8_t* p = static_cast<std::size_t>(position_) + sizeof(U) <= data_.size() ? data_.data() + position_
-                                                                                      : Reserve(sizeof(U));
-    FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), byteOrder_);
-    position_ += static_cast<int>(sizeof(U));
+    std::uint8_t* p = cursor_;
+    const ByteOrder order = byteOrder_;
+    if (static_cast<std::size_t>(end_ - p) < sizeof(U)) [[unlikely]] {
+      const Room room = Grow(sizeof(U));
+      p = room.at;
+      // Grow has set both already. Storing them again from values the compiler can see tells it what
+      // they hold after the call, so a loop of Put calls keeps them in registers; without this the call
+      // on the growth path makes it reload the end and the byte order for every value.
+      end_ = room.end;
+      byteOrder_ = order;
+    }
+    FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), order);
+    cursor_ = p + sizeof(U);
   }
   template <class T>
   void PutFixedArray(std::span<const T> value);
 
   std::vector<std::uint8_t> data_;
-  int position_ = 0;
+  std::uint8_t* cursor_ = nullptr;  // the write position, within [data_.data(), end_]
+  std::uint8_t* end_ = nullptr;     // data_.data() + data_.size()
   bool autoResize_ = true;
   ByteOrder byteOrder_ = ByteOrder::BigEndian;
 };
