@@ -149,14 +149,31 @@ void NetDataWriter::Put(std::string_view value, int maxLength) {
   Put(std::string_view(utf8::Truncate(value, maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength))));
 }
 
+// A value made of several writes (a text array, an end point): when one part does not fit, the
+// cursor goes back to where the value began, so no half of it stays in the written bytes.
+template <class Write>
+void NetDataWriter::PutWhole(Write write) {
+  const std::ptrdiff_t start = cursor_ - data_.data();
+  try {
+    write();
+  } catch (...) {
+    cursor_ = data_.data() + start;
+    throw;
+  }
+}
+
 void NetDataWriter::PutArray(std::span<const std::string> value) {
-  Put(CheckedInt(value.size(), "array"));
-  for (const auto& s : value) Put(std::string_view(s));
+  PutWhole([&] {
+    Put(CheckedInt(value.size(), "array"));
+    for (const auto& s : value) Put(std::string_view(s));
+  });
 }
 
 void NetDataWriter::PutArray(std::span<const std::string> value, int maxLength) {
-  Put(CheckedInt(value.size(), "array"));
-  for (const auto& s : value) Put(std::string_view(s), maxLength);
+  PutWhole([&] {
+    Put(CheckedInt(value.size(), "array"));
+    for (const auto& s : value) Put(std::string_view(s), maxLength);
+  });
 }
 
 void NetDataWriter::PutArray(std::span<const bool> value) {
@@ -226,8 +243,10 @@ void NetDataWriter::PutByteSource(std::span<const std::uint8_t> data) {
 }
 
 void NetDataWriter::Put(const NetEndPoint& endPoint) {
-  Put(std::string_view(endPoint.address));
-  Put(endPoint.port);
+  PutWhole([&] {
+    Put(std::string_view(endPoint.address));
+    Put(endPoint.port);
+  });
 }
 
 }  // namespace peernet

@@ -115,6 +115,11 @@ class NetDataWriter {
   // without auto-resize, std::length_error past 2 GiB) before anything is written. Kept out of line,
   // off the callers' loops.
   [[gnu::cold, gnu::noinline]] Room Grow(std::size_t width);
+  // Whether `width` bytes at `p` pass `end`. Compared as addresses so that p + width, which may lie
+  // past the buffer, is never formed as a pointer; the sum then serves as the next cursor too.
+  static bool Past(const std::uint8_t* p, std::size_t width, const std::uint8_t* end) {
+    return reinterpret_cast<std::uintptr_t>(p) + width > reinterpret_cast<std::uintptr_t>(end);
+  }
   // Room for `width` more bytes; returns the cursor.
   std::uint8_t* Reserve(std::size_t width) {
     if (static_cast<std::size_t>(end_ - cursor_) < width) [[unlikely]]
@@ -127,7 +132,7 @@ class NetDataWriter {
     using Bits = FastBitConverter::BitsOf<U>;
     std::uint8_t* p = cursor_;
     const ByteOrder order = byteOrder_;
-    if (static_cast<std::size_t>(end_ - p) < sizeof(U)) [[unlikely]] {
+    if (Past(p, sizeof(U), end_)) [[unlikely]] {
       const Room room = Grow(sizeof(U));
       p = room.at;
       // Grow has set both already. Storing them again from values the compiler can see tells it what
@@ -141,6 +146,8 @@ class NetDataWriter {
   }
   template <class T>
   void PutFixedArray(std::span<const T> value);
+  template <class Write>
+  void PutWhole(Write write);
 
   std::vector<std::uint8_t> data_;
   std::uint8_t* cursor_ = nullptr;  // the write position, within [data_.data(), end_]

@@ -82,6 +82,68 @@ TEST(NetDataWriterTest, GoldenBytesInBothOrders) {
   }
 }
 
+// A writer that starts with one byte grows inside every kind of write; the bytes must not change.
+TEST(NetDataWriterTest, GrowingInsideAnyWriteGivesTheSameBytes) {
+  for (const auto& c : GoldenCases()) {
+    for (ByteOrder order : {ByteOrder::BigEndian, ByteOrder::LittleEndian}) {
+      NetDataWriter roomy(order);
+      c.write(roomy);
+      NetDataWriter tiny(true, 1, order);
+      tiny.Put(std::uint8_t{0xEE});  // the value below then starts at an odd offset, unaligned
+      c.write(tiny);
+      EXPECT_EQ(ToHex(tiny.Written()), "ee" + std::string(roomy.Length() ? " " : "") + ToHex(roomy.Written()))
+          << c.name;
+    }
+  }
+}
+
+// Without auto-resize, a write that does not fit throws and leaves length and bytes as they were.
+TEST(NetDataWriterTest, FixedBufferRefusesEveryWriteThatDoesNotFit) {
+  for (const auto& c : GoldenCases()) {
+    NetDataWriter roomy;
+    c.write(roomy);
+    if (roomy.Length() == 0) continue;
+    NetDataWriter fixed(false, roomy.Length() + 1, ByteOrder::BigEndian);
+    fixed.Put(std::uint8_t{0xEE});
+    fixed.Put(std::uint8_t{0xEE});  // one byte short of the value
+    EXPECT_THROW(c.write(fixed), std::out_of_range) << c.name;
+    EXPECT_EQ(ToHex(fixed.Written()), "ee ee") << c.name;
+  }
+  NetDataWriter empty(false, 0, ByteOrder::BigEndian);
+  EXPECT_THROW(empty.Put(true), std::out_of_range);
+  EXPECT_EQ(empty.Length(), 0);
+}
+
+TEST(NetDataWriterTest, CopiesAndMovesWriteIntoTheirOwnBuffer) {
+  NetDataWriter w(ByteOrder::BigEndian);
+  w.Put(std::int16_t{1});
+
+  NetDataWriter copy = w;
+  copy.Put(std::uint8_t{2});
+  EXPECT_EQ(ToHex(copy.Written()), "00 01 02");
+  EXPECT_EQ(ToHex(w.Written()), "00 01");
+
+  NetDataWriter assigned(false, 2, ByteOrder::LittleEndian);
+  assigned = copy;
+  for (int i = 0; i < 100; ++i) assigned.Put(std::uint8_t{3});  // grows: the order and auto-resize came along
+  EXPECT_EQ(assigned.Length(), 103);
+  EXPECT_EQ(copy.Length(), 3);
+
+  NetDataWriter moved = std::move(w);
+  moved.Put(std::uint8_t{4});
+  EXPECT_EQ(ToHex(moved.Written()), "00 01 04");
+  EXPECT_EQ(w.Length(), 0);  // NOLINT(bugprone-use-after-move): a moved-from writer is empty and usable
+  w.Put(7);
+  EXPECT_EQ(ToHex(w.Written()), "00 00 00 07");
+
+  NetDataWriter moveAssigned(ByteOrder::LittleEndian);
+  moveAssigned = std::move(moved);
+  moveAssigned.Put(std::uint8_t{5});
+  EXPECT_EQ(ToHex(moveAssigned.Written()), "00 01 04 05");
+  moved.Put(std::uint8_t{6});  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(ToHex(moved.Written()), "06");
+}
+
 TEST(NetDataWriterTest, AnyNonZeroOrderIsLittleEndian) {
   NetDataWriter w(static_cast<ByteOrder>(7));
   w.Put(1);
