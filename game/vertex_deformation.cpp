@@ -40,52 +40,106 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   return moved;
 }
 
+namespace {
+
+// What one run of the step found.
+struct RunStep {
+  std::size_t listed = 0;   // moved vertices appended to the list
+  bool stepped = false;     // a step was taken, even one too small to move anything
+  bool at_rest = false;     // every velocity is zero and no position changed: the next step changes nothing
+};
+
+// The step of vertices [first, first + count) (count <= kMaxRun), listing the moved ones at `out`. The step
+// treats every component alike, so it runs over the components as one flat array that the compiler turns into
+// vector code; a vertex at rest gets v * k = 0 and x + 0 = x, its place unchanged, so it needs no test of its
+// own. The run notes which components changed and, only when something did, lists its vertices through a
+// cursor without branches (whether the next vertex moved is a coin toss: struck regions are patches, the vertex
+// order is not).
+constexpr std::size_t kMaxRun = 64;
+RunStep StepRun(float* x, float* v, std::size_t first, std::size_t count, float k, float dt, float tiny,
+                std::int32_t* out) {
+  const std::size_t components = 3 * count;
+  float* xb = x + 3 * first;
+  float* vb = v + 3 * first;
+  std::uint8_t changed[3 * kMaxRun];
+  std::uint8_t any = 0, stepped = 0, live = 0;
+  for (std::size_t j = 0; j < components; ++j) {
+    const float vj = FlushTiny(vb[j] * k, tiny);
+    const float before = xb[j];
+    const float step = vj * dt;
+    const float after = before + step;
+    stepped |= step != 0;
+    live |= vj != 0;
+    vb[j] = vj;
+    xb[j] = after;
+    // Only a vertex whose place changed needs its normals again: a step far below the position's precision
+    // leaves it where it was. (A position that is not a number never compares equal, so it counts as changed.)
+    changed[j] = after != before;
+    any |= changed[j];
+  }
+  RunStep r;
+  r.stepped = stepped != 0;
+  r.at_rest = !any && !live;
+  if (!any) return r;
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    out[listed] = static_cast<std::int32_t>(first + i);
+    listed += static_cast<std::size_t>(changed[3 * i] | changed[3 * i + 1] | changed[3 * i + 2]);
+  }
+  r.listed = listed;
+  return r;
+}
+
+}  // namespace
+
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt, std::vector<std::int32_t>& moved) {
   static_assert(sizeof(engine::Vector3) == 3 * sizeof(float), "a vertex array is read as its components");
   const float k = DampingFactor(damping, dt);
   const float tiny = TinyVelocity(dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
-  // The step treats every component alike, so it runs over the components as one flat array, in blocks that the
-  // compiler turns into vector code; a vertex at rest gets v * k = 0 and x + 0 = x, its place unchanged, so it
-  // needs no test of its own. Each block notes which components changed; only a block where something changed
-  // is listed, vertex by vertex, through a cursor without branches (whether the next vertex moved is a coin toss:
-  // struck regions are patches, the vertex order is not).
   moved.resize(n);
-  std::int32_t* out = moved.data();
   std::size_t count = 0;
-  float* x = &displaced.data()->x;
-  float* v = &velocities.data()->x;
-  constexpr std::size_t kBlock = 64;  // vertices
-  std::uint8_t changed[3 * kBlock];
-  std::uint8_t stepped = 0;  // a step was taken, even one too small to move anything
-  for (std::size_t first = 0; first < n; first += kBlock) {
-    const std::size_t vertices = std::min(kBlock, n - first);
-    const std::size_t components = 3 * vertices;
-    float* xb = x + 3 * first;
-    float* vb = v + 3 * first;
-    std::uint8_t any = 0;
-    for (std::size_t j = 0; j < components; ++j) {
-      const float vj = FlushTiny(vb[j] * k, tiny);
-      const float before = xb[j];
-      const float step = vj * dt;
-      const float after = before + step;
-      stepped |= step != 0;
-      vb[j] = vj;
-      xb[j] = after;
-      // Only a vertex whose place changed needs its normals again: a step far below the position's precision
-      // leaves it where it was.
-      changed[j] = after != before;
-      any |= changed[j];
-    }
-    if (!any) continue;
-    for (std::size_t i = 0; i < vertices; ++i) {
-      out[count] = static_cast<std::int32_t>(first + i);
-      count += static_cast<std::size_t>(changed[3 * i] | changed[3 * i + 1] | changed[3 * i + 2]);
-    }
+  bool stepped = false;
+  for (std::size_t first = 0; first < n; first += kMaxRun) {
+    const RunStep r = StepRun(&displaced.data()->x, &velocities.data()->x, first, std::min(kMaxRun, n - first), k,
+                              dt, tiny, moved.data() + count);
+    count += r.listed;
+    stepped |= r.stepped;
   }
   moved.resize(count);
-  return stepped != 0;
+  return stepped;
+}
+
+bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
+                       float dt, std::vector<std::int32_t>& moved, VertexBlocks& blocks) {
+  static_assert(VertexBlocks::kRun <= kMaxRun);
+  const float k = DampingFactor(damping, dt);
+  const std::size_t n = std::min(displaced.size(), velocities.size());
+  if (blocks.VertexCount() != displaced.size() || displaced.size() != velocities.size()) {
+    const bool stepped = IntegrateVertices(displaced, velocities, damping, dt, moved);
+    for (std::int32_t i : moved) blocks.Grow(static_cast<std::size_t>(i), displaced[static_cast<std::size_t>(i)]);
+    return stepped;
+  }
+  // With a factor or a frame time that is not finite, 0 * k or 0 * dt is not zero: no run stays at rest.
+  if (!std::isfinite(k) || !std::isfinite(dt)) blocks.WakeAll();
+  const float tiny = TinyVelocity(dt);
+  moved.resize(n);
+  std::size_t count = 0;
+  bool stepped = false;
+  for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
+    if (!blocks.Awake(b)) continue;
+    const std::size_t first = b * VertexBlocks::kRun;
+    const RunStep r = StepRun(&displaced.data()->x, &velocities.data()->x, first,
+                              std::min(VertexBlocks::kRun, n - first), k, dt, tiny, moved.data() + count);
+    for (std::size_t m = count; m < count + r.listed; ++m)
+      blocks.Grow(static_cast<std::size_t>(moved[m]), displaced[static_cast<std::size_t>(moved[m])]);
+    count += r.listed;
+    stepped |= r.stepped;
+    if (r.at_rest) blocks.Sleep(b);
+  }
+  moved.resize(count);
+  return stepped;
 }
 
 namespace {
@@ -98,6 +152,7 @@ void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
   const std::size_t blocks = (positions.size() + kRun - 1) / kRun;
   lo_.assign(blocks, engine::Vector3{kInf, kInf, kInf});
   hi_.assign(blocks, engine::Vector3{-kInf, -kInf, -kInf});
+  awake_.assign(blocks, 1);
   for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
 }
 
@@ -124,7 +179,7 @@ float VertexBlocks::SqrDistance(std::size_t block, engine::Vector3 point) const 
 }
 
 void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
-                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, const VertexBlocks& blocks) {
+                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, VertexBlocks& blocks) {
   const std::size_t n = std::min(displaced.size(), velocities.size());
   if (blocks.VertexCount() != displaced.size()) {
     PushVertices(displaced, velocities, point, force, dir, radius);
@@ -133,8 +188,10 @@ void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::
   for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
     if (blocks.SqrDistance(b, point) > radius) continue;  // the same test PushVertex makes, on the box
     const std::size_t end = std::min(n, (b + 1) * VertexBlocks::kRun);
+    bool reached = false;
     for (std::size_t i = b * VertexBlocks::kRun; i < end; ++i)
-      PushVertex(displaced[i], velocities[i], point, force, dir, radius);
+      reached |= PushVertex(displaced[i], velocities[i], point, force, dir, radius);
+    if (reached) blocks.Wake(b * VertexBlocks::kRun);
   }
 }
 

@@ -29,16 +29,28 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt, std::vector<std::int32_t>& moved);
 
-// Boxes around fixed runs of vertices (by index), each holding every vertex of its run: a push tests a run's
-// box before its vertices and skips the runs it cannot reach. A box only grows as its vertices move (a dent
-// moves them inwards, so it stays close); Rebuild makes the boxes tight again. A vertex that is not a number
-// opens its box to everything, so a push still reaches it as it would without the boxes.
+// Boxes around fixed runs of vertices (by index), each holding every vertex of its run, and per run whether it
+// may still move. A push tests a run's box before its vertices and skips the runs it cannot reach; the step
+// skips the runs at rest. A box only grows as its vertices move (a dent moves them inwards, so it stays close);
+// Rebuild makes the boxes tight again. A vertex that is not a number opens its box to everything, so a push
+// still reaches it as it would without the boxes.
+//
+// A run is at rest when the last step left every velocity in it zero and every position a number: a step then
+// changes nothing there. Whatever writes a velocity or a position outside the step wakes the run (pushes do it
+// themselves), so the step looks at it again.
 class VertexBlocks {
  public:
   static constexpr std::size_t kRun = 32;
 
+  // Tight boxes around `positions`, every run awake.
   void Rebuild(std::span<const engine::Vector3> positions);
   void Grow(std::size_t vertex, engine::Vector3 position);
+  void Wake(std::size_t vertex) {
+    if (vertex / kRun < awake_.size()) awake_[vertex / kRun] = 1;
+  }
+  void WakeAll() { awake_.assign(awake_.size(), 1); }
+  void Sleep(std::size_t block) { awake_[block] = 0; }  // the step found the run at rest
+  bool Awake(std::size_t block) const { return awake_[block] != 0; }
   std::size_t VertexCount() const { return vertices_; }
   std::size_t BlockCount() const { return lo_.size(); }
   // The squared distance from `point` to box `block`, computed so that it is never more than the squared
@@ -47,8 +59,16 @@ class VertexBlocks {
 
  private:
   std::vector<engine::Vector3> lo_, hi_;
+  std::vector<std::uint8_t> awake_;
   std::size_t vertices_ = 0;
 };
+
+// The step with the moved list, over the runs of `blocks` that are awake only (the same positions, velocities,
+// list and result as the step over every vertex): runs the step leaves at rest go to sleep, and the boxes grow
+// by the moved vertices. Boxes made for another count are not trusted: every vertex is stepped. So is every
+// vertex when the damping factor or the frame time is not finite (a velocity of zero would not stay zero).
+bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
+                       float dt, std::vector<std::int32_t>& moved, VertexBlocks& blocks);
 
 // A push at `point`: every vertex whose squared distance from the point is at most `radius` gains
 // dir * ((radius - d2) * force * 0.1). The squared distance is compared with the radius itself, so the reach
@@ -57,16 +77,18 @@ void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::
                   engine::Vector3 point, float force, engine::Vector3 dir, float radius);
 
 // The same push, visiting only the runs whose box the push can reach (the same velocities as the plain push;
-// `blocks` must hold `displaced`). Falls back to the plain push when the boxes were made for another count.
+// `blocks` must hold `displaced`), and waking the runs it reached. Falls back to the plain push when the boxes
+// were made for another count.
 void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
-                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, const VertexBlocks& blocks);
+                  engine::Vector3 point, float force, engine::Vector3 dir, float radius, VertexBlocks& blocks);
 
-// The push of one vertex (the body of PushVertices).
-inline void PushVertex(engine::Vector3 position, engine::Vector3& velocity, engine::Vector3 point, float force,
+// The push of one vertex (the body of PushVertices): true when it reached the vertex.
+inline bool PushVertex(engine::Vector3 position, engine::Vector3& velocity, engine::Vector3 point, float force,
                        engine::Vector3 dir, float radius) {
   const float d2 = (position - point).SqrMagnitude();
-  if (d2 > radius) return;
+  if (d2 > radius) return false;
   velocity += dir * ((radius - d2) * force * 0.1f);
+  return true;
 }
 
 // (nMax - nMin) / (oMax - oMin) * (curValue - oMin) + nMin.

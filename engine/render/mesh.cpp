@@ -257,16 +257,6 @@ void Mesh::RecalculateNormals() {
   face_normals_index_version_ = index_version_;
 }
 
-// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order, from the kept
-// face normals.
-Vector3 Mesh::FaceNormalSum(std::int32_t vertex) const {
-  Vector3 sum{};
-  const auto i = static_cast<std::size_t>(vertex);
-  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k)
-    sum += face_normals_[static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)])];
-  return sum;
-}
-
 void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std::int32_t> moved) {
   const auto count = static_cast<std::int32_t>(vertices_.size());
   const bool normals_current = face_normals_vertex_version_ == vertex_version_ &&
@@ -305,26 +295,50 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   else
     bounds_ = Bounds::FromMinMax(bounds_min_, bounds_max_);
   // Every face with a moved corner gets its normal again, once; every corner of such a face gets its vertex
-  // normal again, summed from the kept face normals.
-  around_.clear();
-  const Vector3* v = vertices_.data();
+  // normal again, summed from the kept face normals. Each list is gathered without branches (a stamp tells
+  // whether an entry is new; the cursor moves on only then), as whether the next face or corner was already
+  // seen follows no pattern the processor could guess.
+  const std::int32_t* start = rows_.start.data();
+  const std::int32_t* row = rows_.faces.data();
+  const std::int32_t* triangles = rows_.triangles.data();
+  std::uint32_t* face_mark = faces_seen_.data();
+  std::uint32_t* vertex_mark = seen_.data();
+  const std::uint32_t stamp = stamp_;
+  changed_faces_.resize(faces + 1);  // one past the last: the slot a repeated entry is written to
+  std::int32_t* listed = changed_faces_.data();
+  std::size_t nf = 0;
   for (std::int32_t m : moved) {
-    const auto i = static_cast<std::size_t>(m);
-    for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
-      const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
-      if (faces_seen_[f] == stamp_) continue;
-      faces_seen_[f] = stamp_;
-      const std::int32_t* t = rows_.triangles.data() + 3 * f;
-      face_normals_[f] = FaceNormal(v, t);
-      for (int c = 0; c < 3; ++c) {
-        auto& mark = seen_[static_cast<std::size_t>(t[c])];
-        if (mark == stamp_) continue;
-        mark = stamp_;
-        around_.push_back(t[c]);
-      }
+    for (std::int32_t k = start[m]; k < start[m + 1]; ++k) {
+      const std::int32_t f = row[k];
+      const bool fresh = face_mark[f] != stamp;
+      face_mark[f] = stamp;
+      listed[nf] = f;
+      nf += fresh;
     }
   }
-  for (std::int32_t w : around_) normals_[static_cast<std::size_t>(w)] = NormalOfSum(FaceNormalSum(w));
+  around_.resize(vertices_.size() + 1);
+  std::int32_t* around = around_.data();
+  std::size_t na = 0;
+  const Vector3* v = vertices_.data();
+  Vector3* face_normals = face_normals_.data();
+  for (std::size_t i = 0; i < nf; ++i) {
+    const std::int32_t* t = triangles + 3 * listed[i];
+    face_normals[listed[i]] = FaceNormal(v, t);
+    for (int c = 0; c < 3; ++c) {
+      const std::int32_t w = t[c];
+      const bool fresh = vertex_mark[w] != stamp;
+      vertex_mark[w] = stamp;
+      around[na] = w;
+      na += fresh;
+    }
+  }
+  Vector3* normals = normals_.data();
+  for (std::size_t i = 0; i < na; ++i) {
+    const std::int32_t w = around[i];
+    Vector3 sum{};  // the faces' normals added in the order the whole recompute adds them
+    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]];
+    normals[w] = NormalOfSum(sum);
+  }
   ++vertex_version_;
   face_normals_vertex_version_ = vertex_version_;
   face_normals_index_version_ = index_version_;
