@@ -1,9 +1,15 @@
 #include "game/vertex_deformation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace game {
 
@@ -55,9 +61,14 @@ struct RunStep {
 // own. The run notes which components changed and, only when something did, lists its vertices through a
 // cursor without branches (whether the next vertex moved is a coin toss: struck regions are patches, the vertex
 // order is not).
+// `Count` fixes the count when the compiler should unroll the run into straight vector code (the groups of
+// the skipping step); 0 takes `count` as it comes.
 constexpr std::size_t kMaxRun = 64;
-RunStep StepRun(float* x, float* v, std::size_t first, std::size_t count, float k, float dt, float tiny,
-                std::int32_t* out) {
+template <std::size_t Count>
+inline __attribute__((always_inline)) RunStep StepRun(float* x, float* v, std::size_t first, std::size_t count,
+                                                      float k, float dt, float tiny, std::int32_t* out) {
+  static_assert(Count <= kMaxRun);
+  if constexpr (Count != 0) count = Count;
   const std::size_t components = 3 * count;
   float* xb = x + 3 * first;
   float* vb = v + 3 * first;
@@ -90,6 +101,47 @@ RunStep StepRun(float* x, float* v, std::size_t first, std::size_t count, float 
   return r;
 }
 
+#if defined(__SSE2__)
+// StepRun of one whole group of eight vertices, in vector code by hand: 24 components are six vectors of four,
+// and the changed components come out as bits, so the group lists its moved vertices without a byte array.
+// Element for element the same arithmetic as StepRun (the tests compare the two).
+RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float dt, float tiny, std::int32_t* out) {
+  float* xb = x + 3 * first;
+  float* vb = v + 3 * first;
+  const __m128 kk = _mm_set1_ps(k), dd = _mm_set1_ps(dt), tt = _mm_set1_ps(tiny), zero = _mm_setzero_ps();
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 stepped = zero, live = zero;
+  unsigned changed = 0;  // bit j: component j changed
+  for (int q = 0; q < 6; ++q) {
+    __m128 vj = _mm_mul_ps(_mm_loadu_ps(vb + 4 * q), kk);
+    vj = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(vj, magnitude), tt), vj);  // FlushTiny
+    const __m128 step = _mm_mul_ps(vj, dd);
+    const __m128 before = _mm_loadu_ps(xb + 4 * q);
+    const __m128 after = _mm_add_ps(before, step);
+    stepped = _mm_or_ps(stepped, _mm_cmpneq_ps(step, zero));
+    live = _mm_or_ps(live, _mm_cmpneq_ps(vj, zero));
+    _mm_storeu_ps(vb + 4 * q, vj);
+    _mm_storeu_ps(xb + 4 * q, after);
+    changed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(after, before))) << (4 * q);
+  }
+  RunStep r;
+  r.stepped = _mm_movemask_ps(stepped) != 0;
+  r.at_rest = changed == 0 && _mm_movemask_ps(live) == 0;
+  if (changed == 0) return r;
+  std::size_t listed = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    out[listed] = static_cast<std::int32_t>(first + i);
+    listed += ((changed >> (3 * i)) & 7u) != 0;
+  }
+  r.listed = listed;
+  return r;
+}
+#else
+RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float dt, float tiny, std::int32_t* out) {
+  return StepRun<8>(x, v, first, 8, k, dt, tiny, out);
+}
+#endif
+
 }  // namespace
 
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
@@ -102,8 +154,8 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   std::size_t count = 0;
   bool stepped = false;
   for (std::size_t first = 0; first < n; first += kMaxRun) {
-    const RunStep r = StepRun(&displaced.data()->x, &velocities.data()->x, first, std::min(kMaxRun, n - first), k,
-                              dt, tiny, moved.data() + count);
+    const RunStep r = StepRun<0>(&displaced.data()->x, &velocities.data()->x, first, std::min(kMaxRun, n - first),
+                                 k, dt, tiny, moved.data() + count);
     count += r.listed;
     stepped |= r.stepped;
   }
@@ -113,7 +165,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
 
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
                        float dt, std::vector<std::int32_t>& moved, VertexBlocks& blocks) {
-  static_assert(VertexBlocks::kRun <= kMaxRun);
+  static_assert(VertexBlocks::kGroup <= kMaxRun);
   const float k = DampingFactor(damping, dt);
   const std::size_t n = std::min(displaced.size(), velocities.size());
   if (blocks.VertexCount() != displaced.size() || displaced.size() != velocities.size()) {
@@ -127,55 +179,40 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   moved.resize(n);
   std::size_t count = 0;
   bool stepped = false;
-  for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
-    if (!blocks.Awake(b)) continue;
-    const std::size_t first = b * VertexBlocks::kRun;
-    const RunStep r = StepRun(&displaced.data()->x, &velocities.data()->x, first,
-                              std::min(VertexBlocks::kRun, n - first), k, dt, tiny, moved.data() + count);
-    for (std::size_t m = count; m < count + r.listed; ++m)
-      blocks.Grow(static_cast<std::size_t>(moved[m]), displaced[static_cast<std::size_t>(moved[m])]);
-    count += r.listed;
-    stepped |= r.stepped;
-    if (r.at_rest) blocks.Sleep(b);
+  float* x = &displaced.data()->x;
+  float* v = &velocities.data()->x;
+  static_assert(VertexBlocks::kGroup == 8, "the groups are stepped eight vertices at a time");
+  const std::size_t whole = n / 8;  // whole groups; a last shorter one after them
+  const std::size_t groups = blocks.GroupCount();
+  const std::uint8_t* awake = blocks.AwakeGroups().data();
+  // The flags are read eight at a time: a word without a bit set is eight groups at rest, passed at once.
+  for (std::size_t base = 0; base < groups; base += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
+    while (word != 0) {
+      const std::size_t g = base + static_cast<std::size_t>(std::countr_zero(word)) / 8;  // flags are 0 or 1
+      word &= word - 1;
+      const std::size_t first = g * 8;
+      const RunStep r = g < whole ? StepGroupOfEight(x, v, first, k, dt, tiny, moved.data() + count)
+                                  : StepRun<0>(x, v, first, n - first, k, dt, tiny, moved.data() + count);
+      for (std::size_t m = count; m < count + r.listed; ++m)
+        blocks.Grow(static_cast<std::size_t>(moved[m]), displaced[static_cast<std::size_t>(moved[m])]);
+      count += r.listed;
+      stepped |= r.stepped;
+      if (r.at_rest) blocks.Sleep(g);
+    }
   }
   moved.resize(count);
   return stepped;
 }
-
-namespace {
-bool IsNumber(engine::Vector3 p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
-constexpr float kInf = std::numeric_limits<float>::infinity();
-}  // namespace
 
 void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
   vertices_ = positions.size();
   const std::size_t blocks = (positions.size() + kRun - 1) / kRun;
   lo_.assign(blocks, engine::Vector3{kInf, kInf, kInf});
   hi_.assign(blocks, engine::Vector3{-kInf, -kInf, -kInf});
-  awake_.assign(blocks, 1);
+  awake_.assign((positions.size() + kGroup - 1) / kGroup, 1);
   for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
-}
-
-void VertexBlocks::Grow(std::size_t vertex, engine::Vector3 p) {
-  const std::size_t b = vertex / kRun;
-  if (b >= lo_.size()) return;
-  engine::Vector3& lo = lo_[b];
-  engine::Vector3& hi = hi_[b];
-  if (!IsNumber(p)) {
-    lo = {-kInf, -kInf, -kInf};
-    hi = {kInf, kInf, kInf};
-    return;
-  }
-  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-}
-
-float VertexBlocks::SqrDistance(std::size_t block, engine::Vector3 point) const {
-  // Per axis the gap to the box; rounding is monotonic, so a vertex inside is never nearer on any axis.
-  auto gap = [](float lo, float hi, float p) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; };
-  const engine::Vector3 g{gap(lo_[block].x, hi_[block].x, point.x), gap(lo_[block].y, hi_[block].y, point.y),
-                          gap(lo_[block].z, hi_[block].z, point.z)};
-  return g.SqrMagnitude();
 }
 
 void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::Vector3> velocities,
@@ -188,10 +225,12 @@ void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::
   for (std::size_t b = 0; b < blocks.BlockCount(); ++b) {
     if (blocks.SqrDistance(b, point) > radius) continue;  // the same test PushVertex makes, on the box
     const std::size_t end = std::min(n, (b + 1) * VertexBlocks::kRun);
-    bool reached = false;
-    for (std::size_t i = b * VertexBlocks::kRun; i < end; ++i)
-      reached |= PushVertex(displaced[i], velocities[i], point, force, dir, radius);
-    if (reached) blocks.Wake(b * VertexBlocks::kRun);
+    for (std::size_t group = b * VertexBlocks::kRun; group < end; group += VertexBlocks::kGroup) {
+      bool reached = false;
+      for (std::size_t i = group; i < std::min(end, group + VertexBlocks::kGroup); ++i)
+        reached |= PushVertex(displaced[i], velocities[i], point, force, dir, radius);
+      if (reached) blocks.Wake(group);
+    }
   }
 }
 

@@ -239,16 +239,16 @@ TEST(SleepingRuns, RunsSleepOnceStillAndWakeWhenPushed) {
   std::vector<std::int32_t> moved;
   auto awake = [&] {
     std::size_t n = 0;
-    for (std::size_t b = 0; b < blocks.BlockCount(); ++b) n += blocks.Awake(b);
+    for (std::size_t g = 0; g < blocks.GroupCount(); ++g) n += blocks.Awake(g);
     return n;
   };
-  EXPECT_EQ(awake(), blocks.BlockCount());  // a rebuild wakes every run: the first step finds the still ones
+  EXPECT_EQ(awake(), blocks.GroupCount());  // a rebuild wakes every run: the first step finds the still ones
   game::IntegrateVertices(x, v, 20, 1.0f / 30, moved, blocks);
   EXPECT_EQ(awake(), 0u);
   // A push wakes only the runs it reached; they sleep again once damped to zero.
   game::PushVertices(x, v, x[40], 1, {1, 0, 0}, 0.01f, blocks);
-  EXPECT_TRUE(blocks.Awake(40 / game::VertexBlocks::kRun));
-  EXPECT_LT(awake(), blocks.BlockCount());
+  EXPECT_TRUE(blocks.Awake(40 / game::VertexBlocks::kGroup));
+  EXPECT_LT(awake(), blocks.GroupCount());
   int frames = 0;
   while (awake() > 0 && frames < 1000) {
     game::IntegrateVertices(x, v, 20, 1.0f / 30, moved, blocks);
@@ -257,7 +257,7 @@ TEST(SleepingRuns, RunsSleepOnceStillAndWakeWhenPushed) {
   EXPECT_LT(frames, 100);
   EXPECT_EQ(v[40], Vector3{});
   blocks.Wake(255);
-  EXPECT_TRUE(blocks.Awake(255 / game::VertexBlocks::kRun));
+  EXPECT_TRUE(blocks.Awake(255 / game::VertexBlocks::kGroup));
 }
 
 }  // namespace
