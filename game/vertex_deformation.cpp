@@ -195,8 +195,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
       const std::size_t first = g * 8;
       const RunStep r = g < whole ? StepGroupOfEight(x, v, first, k, dt, tiny, moved.data() + count)
                                   : StepRun<0>(x, v, first, n - first, k, dt, tiny, moved.data() + count);
-      for (std::size_t m = count; m < count + r.listed; ++m)
-        blocks.Grow(static_cast<std::size_t>(moved[m]), displaced[static_cast<std::size_t>(moved[m])]);
+      if (r.listed != 0) blocks.GrowGroup(first, std::span(moved).subspan(count, r.listed), displaced);
       count += r.listed;
       stepped |= r.stepped;
       if (r.at_rest) blocks.Sleep(g);
@@ -204,6 +203,26 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   }
   moved.resize(count);
   return stepped;
+}
+
+void VertexBlocks::GrowGroup(std::size_t first, std::span<const std::int32_t> listed,
+                             std::span<const engine::Vector3> positions) {
+  const std::size_t b = first / kRun;  // a group lies in one run
+  if (b >= lo_.size()) return;
+  engine::Vector3 lo = lo_[b], hi = hi_[b];
+  bool number = true;
+  for (std::int32_t i : listed) {
+    const engine::Vector3 p = positions[static_cast<std::size_t>(i)];
+    number &= p.x == p.x && p.y == p.y && p.z == p.z;
+    lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z};
+    hi = {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z};
+  }
+  if (!number) {  // a vertex that is not a number: the box holds everything
+    lo = {-kInf, -kInf, -kInf};
+    hi = {kInf, kInf, kInf};
+  }
+  lo_[b] = lo;
+  hi_[b] = hi;
 }
 
 void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {

@@ -42,7 +42,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
 // strike sets moving are scattered over the index order, and a step costs by the vertices it looks at.
 class VertexBlocks {
  public:
-  static constexpr std::size_t kRun = 32;
+  static constexpr std::size_t kRun = 64;
   static constexpr std::size_t kGroup = 8;
   static_assert(kRun % kGroup == 0);
 
@@ -61,6 +61,8 @@ class VertexBlocks {
     lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z};
     hi = {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z};
   }
+  // Grow for the `listed` vertices of the group that starts at vertex `first` (all in the group).
+  void GrowGroup(std::size_t first, std::span<const std::int32_t> listed, std::span<const engine::Vector3> positions);
   void Wake(std::size_t vertex) {
     if (vertex / kGroup < awake_.size()) awake_[vertex / kGroup] = 1;
   }

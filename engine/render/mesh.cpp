@@ -227,12 +227,13 @@ static inline __attribute__((always_inline)) Vector3 FaceNormal(const Vector3* v
 // sums made unit length at once (square root and division four at a time). Lane for lane the very arithmetic
 // of FaceNormal and NormalOfSum, in the same order (the tests compare a move with the whole recompute).
 #if defined(__SSE2__)
-static inline __m128 LoadVector3(const Vector3& p) {  // x y z 0
-  const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.x)));
+// x y z 0 (the 8-byte halves through the unaligned forms: a vertex is only 4-byte aligned).
+static inline __m128 LoadVector3(const Vector3& p) {
+  const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(&p.x)));
   return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
 }
 static inline void StoreVector3(Vector3& p, __m128 v) {
-  _mm_store_sd(reinterpret_cast<double*>(&p.x), _mm_castps_pd(v));
+  _mm_storel_epi64(reinterpret_cast<__m128i_u*>(&p.x), _mm_castps_si128(v));
   _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
 }
 static inline __m128 FaceNormalSse(const Vector3* v, const std::int32_t* t) {
