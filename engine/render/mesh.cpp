@@ -402,7 +402,13 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
 #if defined(__SSE2__)
   auto sum_of = [&](std::int32_t w) {
     __m128 sum = _mm_setzero_ps();
-    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum = _mm_add_ps(sum, LoadVector3(face_normals[row[k]]));
+    const std::int32_t* k = row + start[w];
+    const std::int32_t* end = row + start[w + 1];
+    if (end - k == 6) {  // most vertices of a subdivided surface: the same sum without the loop's test
+      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, LoadVector3(face_normals[k[j]]));
+      return sum;
+    }
+    for (; k != end; ++k) sum = _mm_add_ps(sum, LoadVector3(face_normals[*k]));
     return sum;
   };
   for (; i + 4 <= na; i += 4) {
