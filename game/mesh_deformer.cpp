@@ -71,6 +71,7 @@ void MeshDeformer::UpdateVertex(int i) {
   vertexVelocities[i] = vertexVelocities[i] * k;
   displacedVertices[i] += vertexVelocities[i] * dt;
   blocks.Grow(static_cast<std::size_t>(i), displacedVertices[i]);
+  blocks.Wake(static_cast<std::size_t>(i));
   uploadWhole = true;  // the step's list of moved vertices will not name this one
 }
 
@@ -83,9 +84,9 @@ void MeshDeformer::StepDeformation() {
   auto mesh = LiveMesh();
   if (!mesh) return;
   // A planet at rest keeps the mesh it already has: nothing to upload, no normals to recompute.
-  if (!IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime(), movedVertices))
+  if (!IntegrateVertices(displacedVertices, vertexVelocities, damping, engine::Time::DeltaTime(), movedVertices,
+                         blocks))
     return;
-  for (std::int32_t i : movedVertices) blocks.Grow(static_cast<std::size_t>(i), displacedVertices[static_cast<std::size_t>(i)]);
   if (uploadWhole) {
     mesh->SetVertices(displacedVertices);
     mesh->RecalculateNormals();
@@ -106,7 +107,8 @@ void MeshDeformer::AddDeformingForce(Vector3 point, float force, Vector3 dir, fl
 
 void MeshDeformer::AddForceToVertex(int i, Vector3 point, float force, Vector3 dir, float radius) {
   if (i < 0 || static_cast<std::size_t>(i) >= displacedVertices.size()) return;
-  PushVertex(displacedVertices[i], vertexVelocities[i], point, force, dir, radius);
+  if (PushVertex(displacedVertices[i], vertexVelocities[i], point, force, dir, radius))
+    blocks.Wake(static_cast<std::size_t>(i));
 }
 
 float MeshDeformer::RemapValue(float oMax, float oMin, float nMax, float nMin, float curValue) {

@@ -3,10 +3,16 @@
 // vertices and recomputes the normals. Run at the game's planet (subdivision 4, 2,562 vertices) and at
 // subdivision 6 (40,962), each against a plain streaming pass over the same vertex arrays in the same run.
 // Goal: the deformer within 4x of the stream.
+//
+// Strikes keep denting the same planet, so a planet struck for long enough caves in below the strike points
+// and pushes stop reaching it: the cost of a frame falls as a run goes on (to a fifth within 30,000 frames).
+// The timed frames are therefore whole walks of the strike spiral, each on a fresh planet made outside the
+// timing: every figure is the mean over every point of the planet struck once, whatever the run's length.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,8 @@ constexpr float kReach = 10;       // RangeOfBoom of the missile (squared-distan
 constexpr float kDepth = 8;        // DepthOfBoom of the missile
 constexpr float kDamping = 20;     // the planets' damping
 constexpr float kFrame = 1.0f / 30;
+
+constexpr int kWalk = 1000;  // strike points on the spiral: one walk strikes every point once
 
 struct DentedPlanet {
   engine::World world;
@@ -43,8 +51,8 @@ struct DentedPlanet {
   // Strike points walk the sphere on a golden-angle spiral: every frame hits somewhere else.
   engine::Vector3 NextPoint() {
     const float golden = 2.39996323f;
-    const int i = strike++ % 1000;
-    const float y = 1 - 2 * (static_cast<float>(i) + 0.5f) / 1000;
+    const int i = strike++ % kWalk;
+    const float y = 1 - 2 * (static_cast<float>(i) + 0.5f) / kWalk;
     const float r = std::sqrt(1 - y * y);
     const float a = golden * static_cast<float>(i);
     return engine::Vector3{r * std::cos(a), y, r * std::sin(a)} * kRadius;
@@ -63,16 +71,29 @@ std::string StreamName(int subdivisions) {
 
 void BM_DeformerFrame(benchmark::State& state) {
   const int subdivisions = static_cast<int>(state.range(0));
-  DentedPlanet p(subdivisions);
-  state.counters["vertices"] = static_cast<double>(p.deformer->DisplacedVertices().size());
+  auto p = std::make_unique<DentedPlanet>(subdivisions);
+  const auto vertices = static_cast<std::int64_t>(p->deformer->DisplacedVertices().size());
+  state.counters["vertices"] = static_cast<double>(vertices);
   state.SetLabel("goal: time <= 4x vs " + StreamName(subdivisions));
+  int frames = 0;
   for (auto _ : state) {
-    p.Frame();
+    if (frames == kWalk) {  // a walk done: the next one strikes a fresh planet
+      state.PauseTiming();
+      p.reset();
+      p = std::make_unique<DentedPlanet>(subdivisions);
+      frames = 0;
+      state.ResumeTiming();
+    }
+    p->Frame();
+    ++frames;
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.deformer->DisplacedVertices().size()));
+  state.SetItemsProcessed(state.iterations() * vertices);
 }
-BENCHMARK(BM_DeformerFrame)->ArgName("subdivisions")->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);
+// Whole walks only (a walk's frames differ in cost by where they strike): 20 walks of the small planet, 3 of
+// the large one.
+BENCHMARK(BM_DeformerFrame)->ArgName("subdivisions")->Arg(4)->Iterations(20 * kWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeformerFrame)->ArgName("subdivisions")->Arg(6)->Iterations(3 * kWalk)->Unit(benchmark::kMicrosecond);
 
 // The floor: read the positions and velocities, write the positions and the mesh's copy once each.
 void BM_StreamingPassSameArrays(benchmark::State& state) {

@@ -8,6 +8,11 @@
 
 #include "engine/base/log.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 // ---- bounds ---------------------------------------------------------------------------------------
@@ -218,6 +223,61 @@ static inline __attribute__((always_inline)) Vector3 FaceNormal(const Vector3* v
   return Cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]]);
 }
 
+// The normal work in vector code by hand where the processor has it: a face normal in one register, and four
+// sums made unit length at once (square root and division four at a time). Lane for lane the very arithmetic
+// of FaceNormal and NormalOfSum, in the same order (the tests compare a move with the whole recompute).
+#if defined(__SSE2__)
+// x y z 0 (the 8-byte halves through the unaligned forms: a vertex is only 4-byte aligned).
+static inline __m128 LoadVector3(const Vector3& p) {
+  const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i_u*>(&p.x)));
+  return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
+}
+static inline void StoreVector3(Vector3& p, __m128 v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i_u*>(&p.x), _mm_castps_si128(v));
+  _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
+}
+static inline __m128 FaceNormalSse(const Vector3* v, const std::int32_t* t) {
+  const __m128 a = LoadVector3(v[t[0]]);
+  const __m128 e1 = _mm_sub_ps(LoadVector3(v[t[1]]), a);
+  const __m128 e2 = _mm_sub_ps(LoadVector3(v[t[2]]), a);
+  // (e1.y e2.z - e1.z e2.y, e1.z e2.x - e1.x e2.z, e1.x e2.y - e1.y e2.x)
+  const __m128 e1_yzx = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 e1_zxy = _mm_shuffle_ps(e1, e1, _MM_SHUFFLE(3, 1, 0, 2));
+  const __m128 e2_yzx = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 e2_zxy = _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 1, 0, 2));
+  return _mm_sub_ps(_mm_mul_ps(e1_yzx, e2_zxy), _mm_mul_ps(e1_zxy, e2_yzx));
+}
+// Four sums (x y z 0 each) made unit length, in place.
+static inline void NormalsOfFourSums(__m128& a, __m128& b, __m128& c, __m128& d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);  // a: the four x, b: the four y, c: the four z
+  const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), _mm_mul_ps(c, c));
+  const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(len2));
+  const __m128 some = _mm_cmpgt_ps(len2, _mm_setzero_ps());
+  a = _mm_and_ps(some, _mm_mul_ps(a, inv));
+  b = _mm_and_ps(some, _mm_mul_ps(b, inv));
+  c = _mm_and_ps(some, _mm_mul_ps(c, inv));
+  d = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+#endif
+
+// Every sum of `sums` made unit length, in place.
+static void NormalsOfSums(std::span<Vector3> sums) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= sums.size(); i += 4) {
+    __m128 a = LoadVector3(sums[i]), b = LoadVector3(sums[i + 1]), c = LoadVector3(sums[i + 2]),
+           d = LoadVector3(sums[i + 3]);
+    NormalsOfFourSums(a, b, c, d);
+    StoreVector3(sums[i], a);
+    StoreVector3(sums[i + 1], b);
+    StoreVector3(sums[i + 2], c);
+    StoreVector3(sums[i + 3], d);
+  }
+#endif
+  for (; i < sums.size(); ++i) sums[i] = NormalOfSum(sums[i]);
+}
+
 void Mesh::BuildFaceRows() {
   if (rows_.index_version == index_version_ && rows_.start.size() == vertices_.size() + 1) return;
   rows_.triangles.clear();
@@ -251,20 +311,10 @@ void Mesh::RecalculateNormals() {
     n[t[1]] += face;
     n[t[2]] += face;
   }
-  for (auto& x : normals_) x = NormalOfSum(x);
+  NormalsOfSums(normals_);
   ++vertex_version_;
   face_normals_vertex_version_ = vertex_version_;
   face_normals_index_version_ = index_version_;
-}
-
-// The sum RecalculateNormals makes for one vertex: its faces' normals added in the same order, from the kept
-// face normals.
-Vector3 Mesh::FaceNormalSum(std::int32_t vertex) const {
-  Vector3 sum{};
-  const auto i = static_cast<std::size_t>(vertex);
-  for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k)
-    sum += face_normals_[static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)])];
-  return sum;
 }
 
 void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std::int32_t> moved) {
@@ -305,30 +355,145 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   else
     bounds_ = Bounds::FromMinMax(bounds_min_, bounds_max_);
   // Every face with a moved corner gets its normal again, once; every corner of such a face gets its vertex
-  // normal again, summed from the kept face normals.
-  around_.clear();
-  const Vector3* v = vertices_.data();
+  // normal again, summed from the kept face normals. Each list is gathered without branches (a stamp tells
+  // whether an entry is new; the cursor moves on only then), as whether the next face or corner was already
+  // seen follows no pattern the processor could guess.
+  const std::int32_t* start = rows_.start.data();
+  const std::int32_t* row = rows_.faces.data();
+  const std::int32_t* triangles = rows_.triangles.data();
+  std::uint32_t* face_mark = faces_seen_.data();
+  std::uint32_t* vertex_mark = seen_.data();
+  const std::uint32_t stamp = stamp_;
+  changed_faces_.resize(faces + 1);  // one past the last: the slot a repeated entry is written to
+  std::int32_t* listed = changed_faces_.data();
+  std::size_t nf = 0;
   for (std::int32_t m : moved) {
-    const auto i = static_cast<std::size_t>(m);
-    for (std::int32_t k = rows_.start[i]; k < rows_.start[i + 1]; ++k) {
-      const auto f = static_cast<std::size_t>(rows_.faces[static_cast<std::size_t>(k)]);
-      if (faces_seen_[f] == stamp_) continue;
-      faces_seen_[f] = stamp_;
-      const std::int32_t* t = rows_.triangles.data() + 3 * f;
-      face_normals_[f] = FaceNormal(v, t);
-      for (int c = 0; c < 3; ++c) {
-        auto& mark = seen_[static_cast<std::size_t>(t[c])];
-        if (mark == stamp_) continue;
-        mark = stamp_;
-        around_.push_back(t[c]);
-      }
+    for (std::int32_t k = start[m]; k < start[m + 1]; ++k) {
+      const std::int32_t f = row[k];
+      const bool fresh = face_mark[f] != stamp;
+      face_mark[f] = stamp;
+      listed[nf] = f;
+      nf += fresh;
     }
   }
-  for (std::int32_t w : around_) normals_[static_cast<std::size_t>(w)] = NormalOfSum(FaceNormalSum(w));
+  around_.resize(vertices_.size() + 1);
+  std::int32_t* around = around_.data();
+  std::size_t na = 0;
+  const Vector3* v = vertices_.data();
+  Vector3* face_normals = face_normals_.data();
+  for (std::size_t i = 0; i < nf; ++i) {
+    const std::int32_t* t = triangles + 3 * listed[i];
+#if defined(__SSE2__)
+    StoreVector3(face_normals[listed[i]], FaceNormalSse(v, t));
+#else
+    face_normals[listed[i]] = FaceNormal(v, t);
+#endif
+    for (int c = 0; c < 3; ++c) {
+      const std::int32_t w = t[c];
+      const bool fresh = vertex_mark[w] != stamp;
+      vertex_mark[w] = stamp;
+      around[na] = w;
+      na += fresh;
+    }
+  }
+  // The faces' normals added in the order the whole recompute adds them, then made unit length.
+  Vector3* normals = normals_.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  auto sum_of = [&](std::int32_t w) {
+    __m128 sum = _mm_setzero_ps();
+    const std::int32_t* k = row + start[w];
+    const std::int32_t* end = row + start[w + 1];
+    if (end - k == 6) {  // most vertices of a subdivided surface: the same sum without the loop's test
+      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, LoadVector3(face_normals[k[j]]));
+      return sum;
+    }
+    for (; k != end; ++k) sum = _mm_add_ps(sum, LoadVector3(face_normals[*k]));
+    return sum;
+  };
+  for (; i + 4 <= na; i += 4) {
+    __m128 a = sum_of(around[i]), b = sum_of(around[i + 1]), c = sum_of(around[i + 2]), d = sum_of(around[i + 3]);
+    NormalsOfFourSums(a, b, c, d);
+    StoreVector3(normals[around[i]], a);
+    StoreVector3(normals[around[i + 1]], b);
+    StoreVector3(normals[around[i + 2]], c);
+    StoreVector3(normals[around[i + 3]], d);
+  }
+#endif
+  for (; i < na; ++i) {
+    const std::int32_t w = around[i];
+    Vector3 sum{};
+    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]];
+    normals[w] = NormalOfSum(sum);
+  }
   ++vertex_version_;
   face_normals_vertex_version_ = vertex_version_;
   face_normals_index_version_ = index_version_;
 }
+
+// The corners of the box around `p` as the plain loop finds them: lo = (q < lo) ? q : lo from p[0] on (a
+// component of p[0] that is not a number stays so; later ones are passed over), and likewise hi.
+static void CornersOf(std::span<const Vector3> p, Vector3& lo_out, Vector3& hi_out) {
+  Vector3 lo = p[0], hi = p[0];
+  for (const auto& q : p) {
+    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+  }
+  lo_out = lo;
+  hi_out = hi;
+}
+
+#if defined(__SSE2__)
+// The same corners four vertices (three registers) at a time: each lane keeps the least and greatest of one
+// component over its share, by the same rule (minps(q, lo) is (q < lo) ? q : lo), and the lanes are joined at
+// the end. That gives the plain loop's very numbers but for the sign of a zero (which of -0 and 0 comes first
+// decides it there): a corner at zero is found again by the plain loop, so that even the kept corners match.
+static void CornersOfSse(std::span<const Vector3> p, Vector3& lo_out, Vector3& hi_out) {
+  const float* f = &p.data()->x;
+  const Vector3 first = p[0];
+  // Lane l of register r holds component (4r + l) % 3.
+  __m128 lo0 = _mm_setr_ps(first.x, first.y, first.z, first.x), lo1 = _mm_setr_ps(first.y, first.z, first.x, first.y),
+         lo2 = _mm_setr_ps(first.z, first.x, first.y, first.z);
+  __m128 hi0 = lo0, hi1 = lo1, hi2 = lo2;
+  std::size_t i = 0;
+  for (; i + 4 <= p.size(); i += 4) {
+    const __m128 a = _mm_loadu_ps(f + 3 * i), b = _mm_loadu_ps(f + 3 * i + 4), c = _mm_loadu_ps(f + 3 * i + 8);
+    lo0 = _mm_min_ps(a, lo0);
+    lo1 = _mm_min_ps(b, lo1);
+    lo2 = _mm_min_ps(c, lo2);
+    hi0 = _mm_max_ps(a, hi0);
+    hi1 = _mm_max_ps(b, hi1);
+    hi2 = _mm_max_ps(c, hi2);
+  }
+  alignas(16) float lo[12], hi[12];
+  _mm_store_ps(lo, lo0);
+  _mm_store_ps(lo + 4, lo1);
+  _mm_store_ps(lo + 8, lo2);
+  _mm_store_ps(hi, hi0);
+  _mm_store_ps(hi + 4, hi1);
+  _mm_store_ps(hi + 8, hi2);
+  float l[3] = {first.x, first.y, first.z}, h[3] = {first.x, first.y, first.z};
+  for (int j = 0; j < 12; ++j) {
+    l[j % 3] = std::min(l[j % 3], lo[j]);
+    h[j % 3] = std::max(h[j % 3], hi[j]);
+  }
+  for (; i < p.size(); ++i) {
+    const float q[3] = {p[i].x, p[i].y, p[i].z};
+    for (int c = 0; c < 3; ++c) {
+      l[c] = std::min(l[c], q[c]);
+      h[c] = std::max(h[c], q[c]);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (l[c] == 0 || h[c] == 0) {
+      CornersOf(p, lo_out, hi_out);
+      return;
+    }
+  }
+  lo_out = {l[0], l[1], l[2]};
+  hi_out = {h[0], h[1], h[2]};
+}
+#endif
 
 void Mesh::RecalculateBounds() {
   if (vertices_.empty()) {
@@ -336,14 +501,12 @@ void Mesh::RecalculateBounds() {
     bounds_min_ = bounds_max_ = {};
     return;
   }
-  Vector3 lo = vertices_[0], hi = vertices_[0];
-  for (const auto& p : vertices_) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
-  bounds_min_ = lo;
-  bounds_max_ = hi;
-  bounds_ = Bounds::FromMinMax(lo, hi);
+#if defined(__SSE2__)
+  CornersOfSse(vertices_, bounds_min_, bounds_max_);
+#else
+  CornersOf(vertices_, bounds_min_, bounds_max_);
+#endif
+  bounds_ = Bounds::FromMinMax(bounds_min_, bounds_max_);
 }
 
 void Mesh::Clear() {

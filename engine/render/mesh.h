@@ -144,13 +144,13 @@ class Mesh final : public Object {
     std::vector<std::int32_t> triangles;  // three vertices a triangle, in visiting order
   };
   void BuildFaceRows();
-  Vector3 FaceNormalSum(std::int32_t vertex) const;
   FaceRows rows_;
   std::vector<std::uint32_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
   std::vector<std::uint32_t> faces_seen_;  // the same per face: its normal was made again in this call
   std::vector<Vector3> face_normals_;      // every face's normal, current with normals_ (see the versions)
   std::uint32_t stamp_ = 0;
-  std::vector<std::int32_t> around_;  // the vertices whose normals a move recomputes
+  std::vector<std::int32_t> changed_faces_;  // the faces a move changed
+  std::vector<std::int32_t> around_;         // the vertices whose normals a move recomputes
   // The versions right after the normals were last computed from the faces: equal to the current ones while
   // nothing else was written since.
   std::uint64_t face_normals_vertex_version_ = ~std::uint64_t{0};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "../support/log_capture.h"
@@ -271,4 +272,50 @@ TEST(MeshMoveVertices, QuadsAndDegenerateFacesSumAsTheWholeRecomputeDoes) {
   MoveBoth(*moving, whole, positions, {4}, Vector3{0.25f, 0.1f, -0.7f});
   MoveBoth(*moving, whole, positions, {1, 2}, Vector3{0, 0, 0.3f});
   ExpectSameArrays(moving->Normals(), whole.Normals());
+}
+
+namespace {
+
+// The box the plain loop over the positions finds: from the first vertex on, lo = (p < lo) ? p : lo and
+// hi = (hi < p) ? p : hi per component.
+engine::Bounds PlainBounds(const std::vector<Vector3>& p) {
+  Vector3 lo = p[0], hi = p[0];
+  for (const Vector3& q : p) {
+    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+  }
+  return engine::Bounds::FromMinMax(lo, hi);
+}
+
+bool SameBits(const engine::Bounds& a, const engine::Bounds& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The bounds are the plain loop's to the bit, whatever the count (the loop takes four vertices at a time),
+// with values that are not numbers (first or later) and corners at zero of either sign.
+TEST(MeshBounds, AreThePlainLoopsToTheBit) {
+  const float nan = std::nanf("");
+  std::vector<Vector3> cloud;
+  for (int i = 0; i < 23; ++i) cloud.push_back({std::sin(i * 1.3f) * 5, std::cos(i * 0.7f) * 3 + 1, i * 0.25f - 2});
+  struct Case {
+    const char* name;
+    std::vector<Vector3> positions;
+  };
+  std::vector<Case> cases = {
+      {"one", {{1, 2, 3}}},
+      {"three", {{1, 2, 3}, {-1, 5, 0}, {4, -2, 1}}},
+      {"cloud", cloud},
+      {"cloud_of_twenty", std::vector<Vector3>(cloud.begin(), cloud.begin() + 20)},
+      {"not_a_number_later", cloud},
+      {"not_a_number_first", cloud},
+      {"zeros_of_both_signs", {{1, 1, 1}, {0.0f, 2, 2}, {-0.0f, 3, 3}, {2, 0.0f, 4}, {3, -0.0f, 5}, {4, 4, -0.0f}, {5, 5, 0.0f}}},
+      {"negative_zero_first", {{-0.0f, -0.0f, 1}, {0.0f, 0.0f, 2}, {1, 1, 3}, {2, 2, 4}, {0.0f, -0.0f, 5}}},
+  };
+  cases[4].positions[9] = {nan, 1, nan};
+  cases[5].positions[0] = {nan, 0, 1};
+  for (const Case& c : cases) {
+    Mesh mesh("Box");
+    mesh.SetVertices(c.positions);
+    EXPECT_TRUE(SameBits(mesh.GetBounds(), PlainBounds(c.positions))) << c.name;
+  }
 }

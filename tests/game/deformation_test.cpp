@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -175,3 +176,88 @@ TEST(VertexDeformation, VelocitiesDecayingBelowTheNormalFloatsBecomeZero) {
   EXPECT_LT(frames, 100);  // a third a frame: about 77 frames from 1 until the step is below the normal floats
   EXPECT_FALSE(game::IntegrateVertices(x, v, 20, 1.0f / 30));  // and then the planet is at rest
 }
+
+namespace {
+
+bool SameBits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)) == 0;
+}
+
+struct SleepCase {
+  const char* name;
+  float damping;  // from frame 250 on, when every run has come to rest (20 and 1/30 s before)
+  float dt;
+  bool nan_vertex;  // a vertex far from every push is not a number
+  bool stale;       // the boxes were made for another vertex count
+};
+
+class SleepingRuns : public ::testing::TestWithParam<SleepCase> {};
+
+// The step that skips runs at rest gives the very numbers, list and answer of the step over every vertex,
+// frame after frame: before any push, through pushes, a planet coming to rest, pushes after the rest, and
+// frames whose factor or time is not finite (where a velocity of zero does not stay zero).
+TEST_P(SleepingRuns, StepEqualsTheStepOverEveryVertex) {
+  const SleepCase& c = GetParam();
+  std::vector<Vector3> x = Cloud(1000);  // 31 whole runs and a part
+  if (c.nan_vertex) x[900] = {std::nanf(""), 1, 1};
+  std::vector<Vector3> v(x.size());
+  std::vector<Vector3> xs = x, vs = v;
+  game::VertexBlocks blocks;
+  blocks.Rebuild(c.stale ? std::vector<Vector3>(x.begin(), x.end() - 1) : x);
+  std::vector<std::int32_t> moved, moved_all;
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame == 5 || frame == 8 || frame == 120 || frame == 270) {
+      const Vector3 point{static_cast<float>(frame % 7) - 3, 0, 0};
+      game::PushVertices(x, v, point, 8, {0, -1, 0}, 10);
+      game::PushVertices(xs, vs, point, 8, {0, -1, 0}, 10, blocks);
+    }
+    const float damping = frame < 250 ? 20 : c.damping;
+    const float dt = frame < 250 ? 1.0f / 30 : c.dt;
+    const bool all = game::IntegrateVertices(x, v, damping, dt, moved_all);
+    const bool skipping = game::IntegrateVertices(xs, vs, damping, dt, moved, blocks);
+    ASSERT_EQ(all, skipping) << "frame " << frame;
+    ASSERT_EQ(moved_all, moved) << "frame " << frame;
+    ASSERT_TRUE(SameBits(x, xs)) << "frame " << frame;
+    ASSERT_TRUE(SameBits(v, vs)) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SleepingRuns,
+    ::testing::Values(SleepCase{"damped", 20, 1.0f / 30, false, false},
+                      SleepCase{"undamped", 0, 1.0f / 30, false, false},
+                      SleepCase{"not_a_number_vertex", 20, 1.0f / 30, true, false},
+                      SleepCase{"infinite_factor", -std::numeric_limits<float>::infinity(), 1.0f / 30, false, false},
+                      SleepCase{"frame_time_not_a_number", 20, std::nanf(""), false, false},
+                      SleepCase{"stale_boxes", 20, 1.0f / 30, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SleepingRuns, RunsSleepOnceStillAndWakeWhenPushed) {
+  std::vector<Vector3> x = Cloud(256), v(256);
+  game::VertexBlocks blocks;
+  blocks.Rebuild(x);
+  std::vector<std::int32_t> moved;
+  auto awake = [&] {
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < blocks.GroupCount(); ++g) n += blocks.Awake(g);
+    return n;
+  };
+  EXPECT_EQ(awake(), blocks.GroupCount());  // a rebuild wakes every run: the first step finds the still ones
+  game::IntegrateVertices(x, v, 20, 1.0f / 30, moved, blocks);
+  EXPECT_EQ(awake(), 0u);
+  // A push wakes only the runs it reached; they sleep again once damped to zero.
+  game::PushVertices(x, v, x[40], 1, {1, 0, 0}, 0.01f, blocks);
+  EXPECT_TRUE(blocks.Awake(40 / game::VertexBlocks::kGroup));
+  EXPECT_LT(awake(), blocks.GroupCount());
+  int frames = 0;
+  while (awake() > 0 && frames < 1000) {
+    game::IntegrateVertices(x, v, 20, 1.0f / 30, moved, blocks);
+    ++frames;
+  }
+  EXPECT_LT(frames, 100);
+  EXPECT_EQ(v[40], Vector3{});
+  blocks.Wake(255);
+  EXPECT_TRUE(blocks.Awake(255 / game::VertexBlocks::kGroup));
+}
+
+}  // namespace

@@ -64,6 +64,18 @@ TEST_F(PlanetTest, APlanetAtRestIsNotUploadedAgain) {
   EXPECT_GT(mesh->VertexVersion(), version);
 }
 
+// A planet at rest is not stepped vertex by vertex: a push of one vertex must still reach the next step.
+TEST_F(PlanetTest, APushOfOneVertexMovesAPlanetAtRest) {
+  BuildRig();
+  MeshDeformer& d = Deformer();
+  Frames(3);
+  const Vector3 at = d.OriginalVertices()[1000];
+  d.AddForceToVertex(1000, at, 6, -at.Normalized(), 4);
+  Frames(1);
+  EXPECT_LT(d.DisplacedVertices()[1000].Magnitude(), at.Magnitude());
+  EXPECT_LT(d.DeformingMesh()->Vertices()[1000].Magnitude(), at.Magnitude());
+}
+
 TEST_F(PlanetTest, ResetRestoresPositionsButKeepsVelocities) {
   BuildRig();
   MeshDeformer& d = Deformer();
