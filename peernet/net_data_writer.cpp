@@ -176,7 +176,8 @@ void NetDataWriter::PutArray(std::span<const std::string> value, int maxLength) 
   });
 }
 
-void NetDataWriter::PutArray(std::span<const bool> value) {
+template <class Bools>
+void NetDataWriter::PutBools(const Bools& value) {
   const int count = CheckedInt(value.size(), "array");
   std::uint8_t* p = Reserve(4 + value.size());
   FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
@@ -184,6 +185,8 @@ void NetDataWriter::PutArray(std::span<const bool> value) {
   for (bool v : value) *p++ = v ? 1 : 0;
   cursor_ = p;
 }
+
+void NetDataWriter::PutArray(std::span<const bool> value) { PutBools(value); }
 void NetDataWriter::PutArray(std::span<const std::int16_t> value) { PutFixedArray(value); }
 void NetDataWriter::PutArray(std::span<const std::uint16_t> value) { PutFixedArray(value); }
 void NetDataWriter::PutArray(std::span<const std::int32_t> value) { PutFixedArray(value); }
@@ -193,14 +196,7 @@ void NetDataWriter::PutArray(std::span<const std::uint64_t> value) { PutFixedArr
 void NetDataWriter::PutArray(std::span<const float> value) { PutFixedArray(value); }
 void NetDataWriter::PutArray(std::span<const double> value) { PutFixedArray(value); }
 
-void NetDataWriter::PutArray(const std::vector<bool>& value) {
-  const int count = CheckedInt(value.size(), "array");
-  std::uint8_t* p = Reserve(4 + value.size());
-  FastBitConverter::Store<std::uint32_t>(p, static_cast<std::uint32_t>(count), byteOrder_);
-  p += 4;
-  for (bool v : value) *p++ = v ? 1 : 0;
-  cursor_ = p;
-}
+void NetDataWriter::PutArray(const std::vector<bool>& value) { PutBools(value); }
 
 void NetDataWriter::PutBytes(std::span<const std::uint8_t> data) {
   PutBytesWithLength(data, 0, CheckedInt(data.size(), "byte array"));

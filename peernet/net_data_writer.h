@@ -144,6 +144,9 @@ class NetDataWriter {
     FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), order);
     cursor_ = p + sizeof(U);
   }
+  // A count, then one byte per flag (a span of bool or the bit-packed std::vector<bool>).
+  template <class Bools>
+  void PutBools(const Bools& value);
   template <class T>
   void PutFixedArray(std::span<const T> value);
   template <class Write>
