@@ -93,14 +93,14 @@ DataTable& DataTable::operator=(DataTable&& other) noexcept {
   column_index_ = std::move(other.column_index_);
   text_ = std::move(other.text_);
   cells_ = std::move(other.cells_);
-  other.rows_.clear();
+  other.rows_.Clear();
   other.column_index_.clear();
   Adopt();
   return *this;
 }
 
 void DataTable::Adopt() {
-  for (auto& [id, row] : rows_) row.data = this;
+  rows_.ForEach([this](SingleData& row) { row.data = this; });
 }
 
 std::optional<std::size_t> DataTable::ColumnIndex(std::string_view column) const {
@@ -169,15 +169,9 @@ void DataTable::SetNote(std::string_view column, std::string_view text) {
 
 // ---- DataTable: rows ----
 
-const SingleData* DataTable::GetLineFromKey(std::string_view id) const {
-  auto it = rows_.find(id);
-  return it == rows_.end() ? nullptr : &it->second;
-}
+const SingleData* DataTable::GetLineFromKey(std::string_view id) const { return rows_.Find(id); }
 
-SingleData* DataTable::GetLineFromKey(std::string_view id) {
-  auto it = rows_.find(id);
-  return it == rows_.end() ? nullptr : &it->second;
-}
+SingleData* DataTable::GetLineFromKey(std::string_view id) { return rows_.Find(id); }
 
 SingleData& DataTable::Insert(SingleData row, std::string id) {
   // A row that keeps its cells by position in another table takes its names along.
@@ -188,10 +182,10 @@ SingleData& DataTable::Insert(SingleData row, std::string id) {
   }
   row.data = this;
   row.m_SingleDataKey = id;
-  auto [it, fresh] = rows_.try_emplace(id);
+  auto [slot, fresh] = rows_.TryEmplace(id);
   if (fresh) TableIDs.push_back(id);
-  it->second = std::move(row);
-  return it->second;
+  *slot = std::move(row);
+  return *slot;
 }
 
 namespace {
@@ -206,7 +200,7 @@ std::optional<std::string> IdOf(const SingleData& row, const DataTable& table) {
 SingleData& DataTable::AddData(SingleData row) {
   auto id = IdOf(row, *this);
   if (!id) throw DataError("Add SingleData fail! The dataTable dont have MainKey!");
-  if (rows_.count(*id)) throw DataError("An item with the same key has already been added. Key: " + *id);
+  if (rows_.Find(*id)) throw DataError("An item with the same key has already been added. Key: " + *id);
   return Insert(std::move(row), std::move(*id));
 }
 
@@ -217,9 +211,7 @@ SingleData& DataTable::SetData(SingleData row) {
 }
 
 void DataTable::RemoveData(std::string_view id) {
-  auto it = rows_.find(id);
-  if (it == rows_.end()) throw DataError("The given key '" + std::string(id) + "' was not present in the table.");
-  rows_.erase(it);
+  if (!rows_.Erase(id)) throw DataError("The given key '" + std::string(id) + "' was not present in the table.");
   for (auto pos = TableIDs.begin(); pos != TableIDs.end(); ++pos) {
     if (*pos == id) {
       TableIDs.erase(pos);

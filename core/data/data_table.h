@@ -14,6 +14,7 @@
 
 #include "core/data/field_type.h"
 #include "core/data/parse_tool.h"
+#include "core/data/row_store.h"
 #include "engine/base/text.h"
 
 #include <cstdint>
@@ -152,7 +153,7 @@ class DataTable {
   SingleData& SetData(SingleData row);
   // Throws when the id is not in the table.
   void RemoveData(std::string_view id);
-  std::size_t Count() const { return rows_.size(); }
+  std::size_t Count() const { return rows_.Size(); }
 
   // Fields, as the rest of the system reads them.
   std::string m_tableName;
@@ -172,8 +173,8 @@ class DataTable {
   SingleData& Insert(SingleData row, std::string id);
   void Adopt();
 
-  // Nodes of an unordered map never move, so row addresses stay valid while the row is in the table.
-  std::unordered_map<std::string, SingleData, engine::TextHash, std::equal_to<>> rows_;
+  // Rows never move in the store, so row addresses stay valid while the row is in the table.
+  RowStore<SingleData> rows_;
   // What parsed rows read their cells from: the analysed text, and per row its cells' (offset, length) in it.
   // Both only grow while the table lives. A row's Remove clears its own span, hence mutable.
   std::string text_;

@@ -4,9 +4,11 @@
 #include "engine/base/log.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,94 +25,110 @@ class TableParser {
       Parse(text);
     } catch (const std::exception& cause) {
       throw DataError(std::string("DataTable Analysis Error: 错误位置：") + std::string(stage_) +
-                      " 行:" + std::to_string(piece_ / 2) + " 列：" + std::to_string(cell_) + " key:->" + key_ +
-                      "<- PropertyName：->" + property_ + "<-\n" + engine::ExceptionText(cause));
+                      " 行:" + std::to_string(piece_ / 2) + " 列：" + std::to_string(cell_) + " key:->" + std::string(key_) +
+                      "<- PropertyName：->" + std::string(property_) + "<-\n" + engine::ExceptionText(cause));
     }
   }
 
  private:
-  // What a byte means to the cutter; most bytes mean nothing, and the cutter skips runs of those in a tight loop.
-  enum ByteClass : std::uint8_t { kPlain = 0, kTab = 1, kQuote = 2, kLineEnd = 3 };
-  static constexpr auto kClasses = [] {
-    std::array<std::uint8_t, 256> c{};
-    c[static_cast<unsigned char>(DataTable::kSeparator)] = kTab;
-    c['"'] = kQuote;
-    c['\r'] = kLineEnd;
-    c['\n'] = kLineEnd;
-    return c;
-  }();
+  using Cells = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
-  // The first byte from `p` on that is not plain (or `end`): sixteen bytes a step where the processor allows.
-  static const char* SkipPlain(const char* p, const char* end) {
+  // Cuts the line that starts at `at` into cells and appends them to `out` as (offset, length) in `text`, in
+  // one pass: tabs cut, except inside a stretch that a double quote opens and the next one closes; CR or LF
+  // ends the line, quoted or not. Returns where the line ends (npos at the end of the text).
+  //
+  // Sixteen bytes a step where the processor allows: one load gives the tabs, quotes and line ends of the
+  // block as bit masks, and a block without quotes (nearly all of them) is cut by walking its tab bits.
+  static std::size_t CutLine(std::string_view text, std::size_t at, Cells& out) {
+    const char* const base = text.data();
+    const char* const end = base + text.size();
+    const char* p = base + at;
+    const char* start = p;
+    bool quoted = false;
+    auto cut = [&](const char* q) {
+      out.emplace_back(static_cast<std::uint32_t>(start - base), static_cast<std::uint32_t>(q - start));
+      start = q + 1;
+    };
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8(DataTable::kSeparator), quote = _mm_set1_epi8('"');
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
+    for (; end - p >= 16; p += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, quote)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-      if (const int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
-      p += 16;
+      const auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+      const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+      const auto ends =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+      if (quotes == 0 && !quoted) {
+        const unsigned before = ends ? (ends & (0u - ends)) - 1 : 0xFFFFu;  // the bytes before the line end
+        for (unsigned m = tabs & before; m; m &= m - 1) cut(p + __builtin_ctz(m));
+        if (ends) {
+          cut(p + __builtin_ctz(ends));
+          return static_cast<std::size_t>(p - base) + static_cast<std::size_t>(__builtin_ctz(ends));
+        }
+        continue;
+      }
+      for (unsigned m = tabs | quotes | ends; m; m &= m - 1) {
+        const unsigned bit = m & (0u - m);
+        const char* q = p + __builtin_ctz(m);
+        if (ends & bit) {
+          cut(q);
+          return static_cast<std::size_t>(q - base);
+        }
+        if (quotes & bit) {
+          quoted = !quoted;
+        } else if (!quoted) {
+          cut(q);
+        }
+      }
     }
 #endif
-    while (p != end && kClasses[static_cast<unsigned char>(*p)] == kPlain) ++p;
-    return p;
-  }
-
-  // Cuts the line that starts at `at` into cells, in one pass: tabs cut, except inside a stretch that a double
-  // quote opens and the next one closes; CR or LF ends the line, quoted or not. Returns where the line ends
-  // (npos at the end of the text).
-  std::size_t CutLine(std::string_view text, std::size_t at) {
-    cells_.clear();
-    const char* const base = text.data();
-    const char* p = base + at;
-    const char* const end = base + text.size();
-    const char* start = p;
-    bool quoted = false;
-    for (;;) {
-      p = SkipPlain(p, end);
-      if (p == end) {
-        cells_.emplace_back(start, static_cast<std::size_t>(p - start));
-        return std::string_view::npos;
-      }
-      if (*p == DataTable::kSeparator) {
-        if (!quoted) {
-          cells_.emplace_back(start, static_cast<std::size_t>(p - start));
-          start = p + 1;
-        }
-      } else if (*p == '"') {
-        quoted = !quoted;
-      } else {  // CR or LF
-        cells_.emplace_back(start, static_cast<std::size_t>(p - start));
+    for (; p != end; ++p) {
+      const char c = *p;
+      if (c == '\r' || c == '\n') {
+        cut(p);
         return static_cast<std::size_t>(p - base);
       }
-      ++p;
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == DataTable::kSeparator && !quoted) {
+        cut(p);
+      }
     }
+    cut(end);
+    return std::string_view::npos;
   }
+
+  std::string_view Cell(std::size_t i) const {
+    const auto& [offset, length] = t_.cells_[line_ + i];
+    return text_.substr(offset, length);
+  }
+  std::size_t CellCount() const { return t_.cells_.size() - line_; }
 
   void Parse(std::string_view input) {
     stage_ = "解析Key";
     if (input.size() > UINT32_MAX) throw DataError("A table text is longer than 4 GiB");
     // The table keeps one copy of the text; its rows' cells are spans of it.
     t_.text_.assign(input);
-    const std::string_view text = t_.text_;
+    text_ = t_.text_;
     // One row a line at most: size the containers once.
     std::size_t lines = 0;
-    for (const char* p = text.data(), *end = p + text.size();
+    for (const char* p = text_.data(), *end = p + text_.size();
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
       ++lines;  // memchr leaps over a line at a time: cheaper than testing every byte
-    t_.rows_.reserve(lines);
-    t_.TableIDs.reserve(lines);
+    // Each line is cut straight onto the end of the table's cell array: a data row keeps its cells there, and
+    // every other line gives them back.
     bool header = true;
     std::size_t at = 0;
     for (piece_ = 0;; ++piece_) {
-      const std::size_t end = CutLine(text, at);
-      const bool empty = cells_.size() == 1 && cells_.front().empty();
+      line_ = t_.cells_.size();
+      const std::size_t end = CutLine(text_, at, t_.cells_);
+      const bool empty = CellCount() == 1 && Cell(0).empty();
+      bool kept = false;
       if (piece_ == 0) {
         ReadKeys();
-        t_.cells_.reserve(lines * t_.TableKeys.size());
+        Reserve(lines);
       } else if (!empty) {
-        std::string_view first = cells_.front();
+        std::string_view first = Cell(0);
         if (header && first == DataTable::kNoteLabel) {
           stage_ = "解析注释";
           ReadTexts(t_.m_noteValue);
@@ -123,17 +141,30 @@ class TableParser {
         } else {
           if (header) stage_ = "解析正文";
           header = false;
-          ReadRow(text);
+          ReadRow();
+          kept = true;
         }
       }
+      if (!kept) t_.cells_.resize(line_);
       if (end == std::string_view::npos) break;
       at = end + 1;
     }
   }
 
+  // Sizes the rows, ids and cells once for the most rows the text can hold: a data row takes a line and at
+  // least one byte per column and its line end, so a text of blank lines or a very wide key row reserves
+  // no more than the text's size.
+  void Reserve(std::size_t lines) {
+    const std::size_t columns = t_.TableKeys.size();
+    const std::size_t rows = std::min(lines + 1, text_.size() / (columns + 1) + 1);
+    t_.rows_.Reserve(rows);
+    t_.TableIDs.reserve(rows);
+    t_.cells_.reserve(CellCount() + rows * columns);
+  }
+
   void ReadKeys() {
-    for (cell_ = 0; cell_ < cells_.size(); ++cell_) {
-      std::string_view name = cells_[cell_];
+    for (cell_ = 0; cell_ < CellCount(); ++cell_) {
+      std::string_view name = Cell(cell_);
       if (name.empty()) continue;  // names no column: later cells shift left
       if (t_.column_index_.count(name)) {
         throw DataError("An item with the same key has already been added. Key: " + std::string(name));
@@ -144,19 +175,19 @@ class TableParser {
   }
 
   void StartRow() {
-    key_.clear();
-    property_.clear();
+    key_ = {};
+    property_ = {};
   }
 
   // A "note" or "default" row: a new map from position 0 on, so the id column gets the label itself.
   void ReadTexts(std::map<std::string, std::string, std::less<>>& target) {
     StartRow();
     std::map<std::string, std::string, std::less<>> values;
-    std::size_t n = std::min(cells_.size(), t_.TableKeys.size());
+    std::size_t n = std::min(CellCount(), t_.TableKeys.size());
     for (cell_ = 0; cell_ < n; ++cell_) {
-      if (cells_[cell_].empty()) continue;
+      if (Cell(cell_).empty()) continue;
       property_ = t_.TableKeys[cell_];
-      values.insert_or_assign(property_, std::string(cells_[cell_]));
+      values.insert_or_assign(std::string(property_), std::string(Cell(cell_)));
     }
     target = std::move(values);
   }
@@ -164,11 +195,11 @@ class TableParser {
   void ReadTypes() {
     StartRow();
     t_.m_tableTypes.clear();
-    std::size_t n = std::min(cells_.size(), t_.TableKeys.size());
+    std::size_t n = std::min(CellCount(), t_.TableKeys.size());
     for (cell_ = 1; cell_ < n; ++cell_) {
-      if (cells_[cell_].empty()) continue;
+      if (Cell(cell_).empty()) continue;
       property_ = t_.TableKeys[cell_];
-      ReadTypeCell(property_, cells_[cell_]);
+      ReadTypeCell(t_.TableKeys[cell_], Cell(cell_));
     }
   }
 
@@ -228,42 +259,42 @@ class TableParser {
     }
   }
 
-  void ReadRow(std::string_view text) {
+  // A data row keeps the first `columns` of its cells where the cutter put them, at the end of the table's cell
+  // array; cells past the last column are dropped.
+  void ReadRow() {
     StartRow();
-    std::size_t columns = t_.TableKeys.size();
-    key_ = std::string(cells_.front());
+    const std::size_t columns = t_.TableKeys.size();
+    const std::size_t count = CellCount();
+    key_ = Cell(0);
     cell_ = 0;
     if (columns == 0) throw DataError("The key row names no column, so a data row has no columns");
-    if (cells_.size() < columns) {
-      cell_ = cells_.size();
-      throw DataError("A data row has " + std::to_string(cells_.size()) + " cells for " + std::to_string(columns) +
+    if (count < columns) {
+      cell_ = count;
+      throw DataError("A data row has " + std::to_string(count) + " cells for " + std::to_string(columns) +
                       " columns");
     }
-    cell_ = 0;
     property_ = t_.TableKeys.front();
     if (key_.empty()) throw DataError("Add SingleData fail! The dataTable dont have MainKey!");
-    if (t_.cells_.size() + columns > UINT32_MAX) throw DataError("A table has more than 4 G cells");
-    auto [slot, fresh] = t_.rows_.try_emplace(key_);
-    if (!fresh) throw DataError("An item with the same key has already been added. Key: " + key_);
-    SingleData& row = slot->second;
-    row.data = &t_;
-    row.m_SingleDataKey = key_;
-    row.first_cell_ = static_cast<std::uint32_t>(t_.cells_.size());
-    row.cell_count_ = static_cast<std::uint32_t>(columns);
-    for (std::size_t j = 0; j < columns; ++j) {
-      auto offset = static_cast<std::size_t>(cells_[j].data() - text.data());
-      t_.cells_.emplace_back(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(cells_[j].size()));
-    }
-    t_.TableIDs.push_back(key_);
+    if (line_ + columns > UINT32_MAX) throw DataError("A table has more than 4 G cells");
+    auto [row, fresh] = t_.rows_.TryEmplace(key_);
+    if (!fresh) throw DataError("An item with the same key has already been added. Key: " + std::string(key_));
+    row->data = &t_;
+    row->m_SingleDataKey = key_;
+    row->first_cell_ = static_cast<std::uint32_t>(line_);
+    row->cell_count_ = static_cast<std::uint32_t>(columns);
+    t_.cells_.resize(line_ + columns);
+    t_.TableIDs.emplace_back(key_);
   }
 
   DataTable& t_;
-  std::vector<std::string_view> cells_;
+  std::string_view text_;  // the table's copy of the text
+  std::size_t line_ = 0;   // where the current line's cells start in the table's cell array
   std::string_view stage_ = "解析Key";
   std::size_t piece_ = 0;
   std::size_t cell_ = 0;
-  std::string key_;
-  std::string property_;
+  // For the error text: views of the table's text and of its column names, which live as long as the table.
+  std::string_view key_;
+  std::string_view property_;
 };
 
 DataTable DataTable::Analysis(std::string_view text) {

@@ -381,6 +381,61 @@ TEST(DataTable, JunkNeverCrashes) {
   }
 }
 
+// The cutter takes the text sixteen bytes a step: rows of random cells (quoted tabs, a lone quote in the last
+// cell, every kind of line end) put tabs, quotes and line ends at every place in a step and across steps.
+TEST(DataTable, CellsAreCutAlikeWhereverTheyFallInTheText) {
+  std::mt19937 rng(2024);
+  auto piece = [&] {
+    std::string s;
+    for (auto n = rng() % 12; n > 0; --n) s += "ab1|;x"[rng() % 6];
+    return s;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t columns = 1 + rng() % 6;
+    std::string text = "id";
+    for (std::size_t c = 1; c < columns; ++c) text += "\tc" + std::to_string(c);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < 60; ++r) {
+      text += std::vector<const char*>{"\n", "\r\n", "\r"}[rng() % 3];
+      std::vector<std::string> cells{"r" + std::to_string(r) + "-" + piece()};
+      for (std::size_t c = 1; c < columns; ++c) {
+        std::string cell = piece();
+        if (rng() % 4 == 0) cell += "\"" + piece() + "\t" + piece() + "\"" + piece();  // a quoted tab stays
+        if (c + 1 == columns && rng() % 5 == 0) cell += "\"" + piece() + "\t" + piece();  // open to the line end
+        cells.push_back(cell);
+      }
+      for (std::size_t c = 0; c < columns; ++c) text += (c ? "\t" : "") + cells[c];
+      rows.push_back(std::move(cells));
+    }
+    if (rng() % 2) text += "\r\n";
+    auto t = DataTable::Analysis(text);
+    ASSERT_EQ(t.Count(), rows.size());
+    for (const auto& cells : rows) {
+      const auto* row = t.GetLineFromKey(cells[0]);
+      ASSERT_NE(row, nullptr) << cells[0];
+      for (std::size_t c = 0; c < columns; ++c) {
+        auto cell = row->Find(t.TableKeys[c]);
+        if (cells[c].empty()) {
+          EXPECT_FALSE(cell.has_value()) << cells[0] << " column " << c;
+        } else {
+          EXPECT_EQ(cell, cells[c]) << cells[0] << " column " << c;
+        }
+      }
+    }
+  }
+}
+
+// Room is reserved for the rows the text can hold, not one per line for every column: a very wide key row
+// over many blank lines is a table without rows, not a failed allocation.
+TEST(DataTable, AWideKeyRowOverManyBlankLinesIsAnEmptyTable) {
+  std::string text = "id";
+  for (int c = 1; c < 200000; ++c) text += "\tc" + std::to_string(c);
+  text += std::string(200000, '\n');
+  auto t = DataTable::Analysis(text);
+  EXPECT_EQ(t.TableKeys.size(), 200000u);
+  EXPECT_EQ(t.Count(), 0u);
+}
+
 TEST(DataTable, HugeLinesParseInOnePass) {
   std::string cell(4u << 20, 'x');
   auto t = DataTable::Analysis("id\tA\n1\t" + cell + "\n2\t\"" + cell + "\n");
