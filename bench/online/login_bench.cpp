@@ -87,7 +87,10 @@ void BM_BareRequestReply(benchmark::State& state) {
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    bare.Exchange(request, reply.size());
+    if (!bare.Exchange(request, reply.size())) {
+      state.SkipWithError("no bare reply");
+      break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);

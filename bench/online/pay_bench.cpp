@@ -149,8 +149,10 @@ void BM_BarePurchaseExchange(benchmark::State& state) {
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    bare.Exchange(requests[0], replies[0].size());
-    bare.Exchange(requests[1], replies[1].size());
+    if (!bare.Exchange(requests[0], replies[0].size()) || !bare.Exchange(requests[1], replies[1].size())) {
+      state.SkipWithError("no bare reply");
+      break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
