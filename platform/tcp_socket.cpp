@@ -260,6 +260,9 @@ bool EventLoop::Modify(int fd, std::uint32_t events, std::uint64_t key) {
 void EventLoop::Remove(int fd) { ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr); }
 
 void EventLoop::Wake() {
+  // One write until the loop has come round: a burst of sends from other threads costs one system call
+  // and one wake-up, not one each.
+  if (wakeAsked_.exchange(true)) return;
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t r = ::write(wake_, &one, sizeof one);
 }
@@ -268,6 +271,9 @@ void EventLoop::Wait(std::vector<Ready>& ready, int timeoutMs) {
   ready.clear();
   epoll_event events[128];
   const int n = ::epoll_wait(epoll_, events, 128, timeoutMs);
+  // Cleared before the caller looks at what it was woken for, so a wake asked after that look writes
+  // again. The exchange also makes what the waker wrote before its Wake visible here.
+  wakeAsked_.exchange(false);
   for (int i = 0; i < n; ++i) {
     if (events[i].data.u64 == 0) {
       std::uint64_t count = 0;

@@ -6,6 +6,7 @@
 // Descriptors are plain ints owned by the caller (closed with CloseFd); failures are logged and
 // reported as -1 or false, never thrown.
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <stop_token>
@@ -98,11 +99,14 @@ class EventLoop {
     std::uint32_t events;
   };
   // Waits up to `timeoutMs` (-1: no limit) and fills `ready`; a wake-up is consumed, not reported.
+  // Wakes asked while the loop is busy are folded into one: the loop must look at what wakes stand for
+  // (queued work) after every Wait, whatever it reports.
   void Wait(std::vector<Ready>& ready, int timeoutMs);
 
  private:
   int epoll_ = -1;
   int wake_ = -1;
+  std::atomic<bool> wakeAsked_{false};  // a wake is written and the loop has not come round since
 };
 
 }  // namespace platform::tcp

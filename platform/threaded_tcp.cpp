@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 
 #include "engine/base/log.h"
@@ -14,9 +15,10 @@ namespace platform {
 
 // ---- one connection ----
 
-// The socket and what the loop keeps for it. Frames to send are appended to `out_` by any thread and
-// written by the loop, all that has gathered in one system call. The descriptor is closed only by the
-// loop, under the send lock, so a writer never touches a descriptor the system has handed out again.
+// The socket and what the loop keeps for it. Frames to send are appended to `out_` by any thread; the
+// loop takes everything gathered in one go and writes it in one system call, outside the lock, so a
+// sender never waits on the socket. The loop is the only writer and the only one that closes the
+// descriptor, so a write never reaches a descriptor the system has handed out again.
 class TcpConnection {
  public:
   TcpConnection(std::int32_t id, int fd, std::string address) : id_(id), fd_(fd), address_(std::move(address)) {}
@@ -31,40 +33,46 @@ class TcpConnection {
 
   enum class Queued : std::uint8_t { Closed, Queued, WakeLoop };
   // Appends one frame. WakeLoop: the loop has nothing of this connection's to write yet and must be told.
-  // Past kMaxPending unwritten bytes the caller writes them itself, waiting up to `timeoutMs` as a
-  // blocking send would: a peer that does not read cannot make the server hold unbounded memory.
+  // Past kMaxPending unwritten bytes the caller waits up to `timeoutMs` for the loop to write some out,
+  // as a blocking send would: a peer that does not read cannot make the server hold unbounded memory.
   Queued Append(std::span<const std::uint8_t> data, int timeoutMs) {
-    std::lock_guard lock(send_lock_);
+    std::unique_lock lock(send_lock_);
     if (!open_) return Queued::Closed;
-    if (out_.size() - sent_ + 4 + data.size() > kMaxPending && !WriteOutLocked(timeoutMs)) return Queued::Closed;
+    const std::size_t frame = 4 + data.size();
+    if (unwritten_ + frame > kMaxPending && !WaitForRoomLocked(lock, frame, timeoutMs)) return Queued::Closed;
     const std::size_t at = out_.size();
-    out_.resize(at + 4 + data.size());
+    out_.resize(at + frame);
     tcp::PutFrameLength(static_cast<std::uint32_t>(data.size()), out_.data() + at);
     if (!data.empty()) std::memcpy(out_.data() + at + 4, data.data(), data.size());
+    unwritten_ += frame;
     if (flushAsked_) return Queued::Queued;
     flushAsked_ = true;
     return Queued::WakeLoop;
   }
 
   enum class Flushed : std::uint8_t { Done, Blocked, Failed };
-  // The loop's write: everything gathered, without waiting. Blocked: the socket is full (the rest waits
-  // for it to drain).
+  // The loop's write (loop thread only): everything gathered, without waiting. Blocked: the socket is
+  // full; the rest waits for it to drain, and frames appended meanwhile wait behind it.
   Flushed Flush() {
-    std::lock_guard lock(send_lock_);
-    if (!open_) return Flushed::Done;
-    while (sent_ < out_.size()) {
-      const ssize_t r = ::send(fd_, out_.data() + sent_, out_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::size_t sent = 0;
+    Flushed result = Flushed::Done;
+    for (;;) {
+      if (written_ == writing_.size() && !TakeOut(sent)) break;
+      const ssize_t r = ::send(fd_, writing_.data() + written_, writing_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (r > 0) {
-        sent_ += static_cast<std::size_t>(r);
+        written_ += static_cast<std::size_t>(r);
+        sent += static_cast<std::size_t>(r);
         continue;
       }
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Flushed::Blocked;
-      FailLocked();
-      return Flushed::Failed;
+      result = r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Flushed::Blocked : Flushed::Failed;
+      const int error = errno;
+      std::lock_guard lock(send_lock_);
+      Written(sent);
+      if (result == Flushed::Failed) FailLocked(error);
+      break;
     }
-    ResetOutLocked();
-    return Flushed::Done;
+    return result;
   }
 
   // Unblocks the loop's side; the disconnected event follows from it.
@@ -77,6 +85,7 @@ class TcpConnection {
     std::lock_guard lock(send_lock_);
     if (!open_.exchange(false)) return;
     tcp::CloseFd(fd_);
+    room_.notify_all();
   }
 
   std::vector<std::uint8_t> rest;  // loop thread only: the bytes of an unfinished frame
@@ -85,27 +94,48 @@ class TcpConnection {
 
  private:
   static constexpr std::size_t kMaxPending = 4 << 20;
+  static constexpr std::size_t kKeptCapacity = 64 * 1024;  // an idle connection keeps little more
 
-  bool WriteOutLocked(int timeoutMs) {
-    const std::span<const std::uint8_t> parts[] = {std::span(out_).subspan(sent_)};
-    if (!tcp::WriteAll(fd_, parts, timeoutMs)) {
-      FailLocked();
+  // Loop thread: accounts for `sent` bytes and swaps the gathered frames in as the next to write.
+  // False when there is nothing left to write (or the connection is closed): the next frame appended
+  // asks for the loop again.
+  bool TakeOut(std::size_t& sent) {
+    std::lock_guard lock(send_lock_);
+    Written(sent);
+    sent = 0;
+    writing_.clear();
+    written_ = 0;
+    if (writing_.capacity() > kKeptCapacity) std::vector<std::uint8_t>().swap(writing_);
+    if (!open_ || out_.empty()) {
+      flushAsked_ = false;
       return false;
     }
-    ResetOutLocked();
-    flushAsked_ = false;
+    writing_.swap(out_);
     return true;
   }
 
-  void ResetOutLocked() {
-    sent_ = 0;
-    out_.clear();
-    if (out_.capacity() > 64 * 1024) std::vector<std::uint8_t>().swap(out_);  // an idle connection keeps little
-    flushAsked_ = false;
+  void Written(std::size_t sent) {
+    if (sent == 0) return;
+    unwritten_ -= sent;
+    if (waiting_ > 0) room_.notify_all();
   }
 
-  void FailLocked() {
-    engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(errno));
+  bool WaitForRoomLocked(std::unique_lock<std::mutex>& lock, std::size_t frame, int timeoutMs) {
+    ++waiting_;
+    const bool room = room_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+      return !open_ || unwritten_ == 0 || unwritten_ + frame <= kMaxPending;
+    });
+    --waiting_;
+    if (!open_) return false;
+    if (!room) {
+      FailLocked(ETIMEDOUT);
+      return false;
+    }
+    return true;
+  }
+
+  void FailLocked(int error) {
+    engine::Debug::LogWarning("TCP send failed on connection " + std::to_string(id_) + ": " + std::strerror(error));
     ::shutdown(fd_, SHUT_RDWR);  // the loop sees the end and closes it
   }
 
@@ -113,10 +143,14 @@ class TcpConnection {
   const int fd_;
   const std::string address_;
   std::atomic<bool> open_{true};
-  std::mutex send_lock_;  // guards out_, sent_, flushAsked_ and open_ against the close
+  std::mutex send_lock_;  // guards out_, unwritten_, flushAsked_, waiting_ and open_ against the close
+  std::condition_variable room_;  // a sender waits here for the loop to write some out
   std::vector<std::uint8_t> out_;
-  std::size_t sent_ = 0;
-  bool flushAsked_ = false;  // the loop has been told and will write out_
+  std::size_t unwritten_ = 0;  // bytes appended and not yet taken by the socket: out_ and writing_'s rest
+  int waiting_ = 0;
+  bool flushAsked_ = false;  // the loop has been told and will look at out_ again
+  std::vector<std::uint8_t> writing_;  // loop thread only: frames taken from out_, written_ bytes of them sent
+  std::size_t written_ = 0;
 };
 
 namespace {

@@ -24,6 +24,15 @@ The convention every benchmark binary follows (Google Benchmark or not):
                goal: time <= 200us
                goal: ratio_to_bare_echo >= 50%     (a counter the benchmark computed against its own baseline)
 
+    A label may hold several goals, separated by `;`; the row is met when each is. Two more forms serve
+    benchmarks that compute their ratios themselves, against a baseline measured in the same iteration:
+
+        NAME of BASE OP VALUE    NAME is a ratio the benchmark computed against its counter BASE,
+                                 which shows as the baseline (nothing is divided here)
+        NAME [of BASE] reported  a figure with no target, shown with the goals; met when present
+
+    Example:   goal: ratio_min of plain_echo_rt_per_s >= 50%; ratio_gzip_rc4_min of plain_echo_rt_per_s >= 25%
+
   * Run with repetitions interleaved (`--benchmark_repetitions=N --benchmark_enable_random_interleaving=true`):
     the table takes the median of the repetitions of each benchmark (the `median` aggregate when present).
     A benchmark run once (`->Iterations(1)`, long load runs) is taken as it is.
@@ -42,6 +51,8 @@ import statistics
 import sys
 
 GOAL = re.compile(r"goal:\s*(\S+)\s*(<=|>=)\s*([0-9.]+)\s*(x|%|ns|us|ms|s)?(?:\s+vs\s+(\S+))?")
+# One part of a label with several goals, or with the forms above.
+PART = re.compile(r"\s*(\S+)(?:\s+of\s+(\S+))?\s*(?:(<=|>=)\s*([0-9.]+)\s*(x|%|ns|us|ms|s)?(?:\s+vs\s+(\S+))?|\s+(reported))\s*$")
 TIME_SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
@@ -116,6 +127,9 @@ def rows_of(path):
         label = label_of(rs)
         if not label:
             continue
+        if is_compound(label):
+            rows.append(compound_row(name, rs, runs, medians, label))
+            continue
         m = GOAL.search(label)
         if not m:
             rows.append((name, "-", "-", "-", label, "BAD LABEL", False))
@@ -146,6 +160,73 @@ def rows_of(path):
         figure_text = show(mine, figure) + (f" (n={reps})" if reps > 1 else "")
         rows.append((name, figure_text, base_text, ratio_text, label[5:].strip(), "yes" if met else "NO", met))
     return rows
+
+
+def goal_parts(label):
+    return [p for p in label.strip()[len("goal:"):].split(";") if p.strip()]
+
+
+def is_compound(label):
+    """Labels of several goals or of the `of` / `reported` forms; every other label reads as before."""
+    parts = goal_parts(label)
+    if len(parts) > 1:
+        return True
+    m = PART.match(parts[0]) if parts else None
+    return bool(m and (m.group(2) or m.group(7)))
+
+
+def show_count(value):
+    """A counter of a compound row: thousands and millions shortened, small values as `show` gives them."""
+    if value is not None and abs(value) >= 1e4:
+        return f"{value / 1e6:.3g}M" if abs(value) >= 1e6 else f"{value / 1e3:.3g}k"
+    return show(value, None)
+
+
+def compound_row(name, rs, runs, medians, label):
+    # The baselines named by `of` show in their own column, not again in the goal's.
+    goal_text = re.sub(r"\s+of\s+\S+", "", label.strip()[len("goal:"):].strip())
+    if all(r.get("error_occurred") for r in rs):
+        return (name, "-", "-", "-", goal_text, "skipped: " + rs[0].get("error_message", ""), True)
+    figures, bases, ratios, missed = [], [], [], []
+    reps_seen = 0
+    for part in goal_parts(label):
+        m = PART.match(part)
+        if not m:
+            return (name, "-", "-", "-", goal_text, "BAD LABEL", False)
+        figure, of, op, number, unit, baseline, reported = m.groups()
+        mine, reps = median_figure(rs, medians.get(name), figure)
+        reps_seen = max(reps_seen, reps)
+        figures.append(f"{figure} {show(mine, figure) if figure in ('time', 'wall', 'rate') else show_count(mine)}")
+        if of:
+            base, _ = median_figure(rs, medians.get(name), of)
+            text = f"{of} {show_count(base)}"
+            if text not in bases:
+                bases.append(text)
+        if reported:
+            if mine is None:
+                missed.append(figure)
+            continue
+        value = mine
+        if baseline:
+            if baseline not in runs:
+                bases.append(baseline + " (absent)")
+                missed.append(figure)
+                continue
+            base, _ = median_figure(runs[baseline], medians.get(baseline), figure)
+            value = mine / base if mine is not None and base else None
+            bases.append(f"{baseline} {show(base, figure)}")
+        target = float(number)
+        if unit == "%":
+            target /= 100.0
+        elif unit in TIME_SCALE:
+            target *= TIME_SCALE[unit]
+        if value is not None and (baseline or of or unit in ("x", "%")):
+            ratios.append(f"{100 * value:.1f}%" if unit == "%" else f"{value:.3g}x")
+        if value is None or not (value <= target if op == "<=" else value >= target):
+            missed.append(figure)
+    figure_text = "; ".join(figures) + (f" (n={reps_seen})" if reps_seen > 1 else "")
+    met_text = "yes" if not missed else "NO: " + ", ".join(missed)
+    return (name, figure_text, "; ".join(bases) or "-", "; ".join(ratios) or "-", goal_text, met_text, not missed)
 
 
 def main(paths):

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libboost1.81-dev libboost-json1.81-dev
   zlib1g-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev libenet-dev
   libpugixml-dev libyaml-cpp-dev

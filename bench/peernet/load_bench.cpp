@@ -3,12 +3,13 @@
 // Both servers get the same clients (bare sockets, bare_echo.h), the same count of them, the same
 // 128-byte frames and the same window of frames in flight per client. The peer server answers each
 // Echo2Server of a logged-in peer with an Echo2Client; the plain echo writes each frame back.
-// Repetitions are interleaved: plain echo, the stack, the stack with gzip and RC4, twice over.
+// Repetitions are interleaved: plain echo, the stack, the stack with gzip and RC4 (and above the fewest
+// clients the stack with the fewest, for the scaling goal), twice over.
 //
 // Goals: the stack at least 50% of the plain echo's round trips per second with 200 clients (25% with
-// gzip and RC4); at 800 clients at least 80% of its 50-client rate. Also reported: round-trip latency
-// of single messages (one in flight per client), p50 and p99, for both; the server's resident memory
-// per idle connection.
+// gzip and RC4); at 800 clients at least 80% of its 50-client rate. Also reported: the ratios at every
+// client count; round-trip latency of single messages (one in flight per client), p50 and p99, for
+// both; the server's heap and resident memory per idle connection.
 //
 // Flags (before Google Benchmark's own): --clients=50,200,800  --window=64  --seconds=1.0
 
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,12 +184,24 @@ Measured Stack(int clients, bool secure, bool latency) {
 
 // ---- the benchmarks ----
 
-std::map<int, double> stackRateByClients;  // for the scaling goal, filled in client order
+// The goals of one client count, in the goal table's terms (scripts/bench_table.py): the ratios are
+// computed here, against the plain echo of the same iteration, so the table takes them as they are.
+std::string EchoLabel(int clients) {
+  const std::string ratios = "ratio_min of plain_echo_rt_per_s";
+  const std::string secure = "ratio_gzip_rc4_min of plain_echo_rt_per_s";
+  std::string label = "goal: ";
+  if (clients == 200) label += ratios + " >= 50%; " + secure + " >= 25%";
+  else label += ratios + " reported; " + secure + " reported";
+  if (clients > options.clients.front() && clients == options.clients.back())
+    label += "; rate_vs_fewest_clients of stack_rt_per_s_fewest_clients >= 80%";
+  return label;
+}
 
 void BM_PeerServerEcho(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
+  const int fewest = options.clients.front();
   constexpr int kRepetitions = 2;
-  double minPlainRatio = 1e9, minSecureRatio = 1e9, stackRate = 0, plainRate = 0, secureRate = 0;
+  double minPlainRatio = 1e9, minSecureRatio = 1e9, stackRate = 0, plainRate = 0, secureRate = 0, fewestRate = 0;
   Measured plainLatency, stackLatency;
   for (auto _ : state) {
     for (int rep = 0; rep < kRepetitions; ++rep) {
@@ -197,6 +209,9 @@ void BM_PeerServerEcho(benchmark::State& state) {
       const Measured plain = PlainEcho(clients, latency);
       const Measured stack = Stack(clients, false, latency);
       const Measured secure = Stack(clients, true, false);
+      // The scaling goal's reference, the stack with the fewest clients, measured beside it in the same
+      // iteration rather than taken from another benchmark's run.
+      if (clients > fewest) fewestRate += Stack(fewest, false, false).rate / kRepetitions;
       if (latency) {
         plainLatency = plain;
         stackLatency = stack;
@@ -217,12 +232,11 @@ void BM_PeerServerEcho(benchmark::State& state) {
   state.counters["plain_p99_us"] = static_cast<double>(plainLatency.p99us);
   state.counters["stack_p50_us"] = static_cast<double>(stackLatency.p50us);
   state.counters["stack_p99_us"] = static_cast<double>(stackLatency.p99us);
-  stackRateByClients[clients] = stackRate;
-  if (!stackRateByClients.empty() && stackRateByClients.begin()->first < clients)
-    state.counters["rate_vs_fewest_clients"] = stackRate / stackRateByClients.begin()->second;
-  char label[160];
-  std::snprintf(label, sizeof label, "goal: ratio >= 0.5 (gzip+rc4 >= 0.25) at 200 clients; 800 clients >= 0.8 of 50");
-  state.SetLabel(label);
+  if (clients > fewest && fewestRate > 0) {
+    state.counters["stack_rt_per_s_fewest_clients"] = fewestRate;
+    state.counters["rate_vs_fewest_clients"] = stackRate / fewestRate;
+  }
+  state.SetLabel(EchoLabel(clients));
 }
 
 // Memory the peer server adds per idle, connected peer: heap bytes in use (exact) and resident memory
@@ -244,6 +258,7 @@ void BM_PeerServerMemoryPerIdleConnection(benchmark::State& state) {
       state.counters["rss_kb_per_idle_connection"] = static_cast<double>(RssKb() - rssBefore) / clients;
     }
   }
+  state.SetLabel("goal: heap_kb_per_idle_connection reported; rss_kb_per_idle_connection reported");
 }
 
 std::vector<int> ParseList(const std::string& text) {

@@ -214,10 +214,13 @@ void FreeHandles(HttpTransfer& t) {
 
 class Client {
  public:
-  // libcurl is loaded and set up on a worker thread when the first request is sent (or when a program asks
-  // for it early with Preload), not before: a run without requests never loads it, and the two dozen libraries
-  // it pulls in load while the frame goes on. Requests sent meanwhile wait in a queue that Poll starts once the
-  // library is there. It is undone with the client at the process's end, after its last handle.
+  // libcurl is loaded on a worker thread when the first request is sent (or when a program asks for it early
+  // with Preload), not before: a run without requests never loads it, and the two dozen libraries it pulls in
+  // load while the frame goes on. Requests sent meanwhile wait in a queue that Poll starts once the library is
+  // there. The loader only maps the library: its global set-up (which sets up the crypto library) runs on the
+  // thread of the first request that starts, because a process ending while another thread is inside the
+  // crypto library's set-up has its exit handlers free the locks that thread is using. It is undone with the
+  // client at the process's end, after its last handle.
   ~Client() {
     Shutdown();
     if (loader_.joinable()) loader_.join();
@@ -236,7 +239,7 @@ class Client {
     if (load_started_) return;
     load_started_ = true;
     loader_ = std::thread([this] {
-      GlobalInit();
+      Curl();
       {
         std::lock_guard done(load_mutex_);
         loaded_.store(true, std::memory_order_release);
@@ -361,8 +364,8 @@ class Client {
   std::once_flag global_once_;
   bool global_ = false;  // written once, under global_once_
 
-  // The loader: started once, joined at the end; loaded_ is set when GlobalInit has run on it, whatever its
-  // outcome (a failure then fails the waiting requests in Poll).
+  // The loader: started once, joined at the end; loaded_ is set when it has tried to load libcurl, whatever
+  // the outcome (a failure then fails the waiting requests in Poll).
   std::mutex load_mutex_;
   std::condition_variable load_cv_;
   bool load_started_ = false;  // under load_mutex_

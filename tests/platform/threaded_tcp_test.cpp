@@ -197,6 +197,45 @@ TEST(ThreadedTcpLimits, APeerThatStopsReadingIsDroppedAfterTheSendTimeOut) {
   EXPECT_FALSE(server.Send(id, frame));
 }
 
+// A peer that reads late: the sender waits once the unwritten output is at its bound and goes on as
+// soon as the peer reads, and every frame arrives, in order, whole.
+TEST(ThreadedTcpLimits, ASenderHeldBackByASlowPeerGoesOnOnceItReads) {
+  platform::ThreadedTcpServer server;
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  RawPeer slow(server.LocalPort());
+  TcpEvent e;
+  ASSERT_TRUE(Next(server, e, TcpEvent::Type::Connected));
+  const auto id = e.connectionId;
+  constexpr int kFrames = 1000;  // 16 MB: past the bound and what the sockets hold for a peer that does not read
+  std::atomic<int> sent{0};
+  std::atomic<bool> failed{false};
+  std::jthread sender([&] {
+    std::vector<std::uint8_t> frame(16384);
+    for (int i = 0; i < kFrames; ++i) {
+      std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(i));
+      if (!server.Send(id, frame)) failed = true;
+      ++sent;
+    }
+  });
+  // The peer starts reading once the sender has stopped making progress (or is done): whenever that
+  // is, what follows must hold.
+  for (int last = -1, still = 0; still < 3 && sent.load() < kFrames;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int now = sent.load();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+  for (int i = 0; i < kFrames; ++i) {
+    const auto frame = slow.ReadFrame();
+    ASSERT_TRUE(frame) << i;
+    ASSERT_EQ(frame->size(), 16384u) << i;
+    ASSERT_EQ(std::count(frame->begin(), frame->end(), static_cast<std::uint8_t>(i)), 16384) << i;
+  }
+  sender.join();
+  EXPECT_FALSE(failed.load());
+  EXPECT_FALSE(server.GetNextMessage(e) && e.type == TcpEvent::Type::Disconnected);
+}
+
 TEST(ThreadedTcpClientTest, ConnectsSendsAndReportsEveryEnd) {
   platform::ThreadedTcpServer server;
   ASSERT_TRUE(server.Start(0, "127.0.0.1"));
