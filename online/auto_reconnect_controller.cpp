@@ -4,6 +4,7 @@
 #include "core/input/input_manager.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
+#include "online/bus_listener.h"
 #include "online/network_manager.h"
 
 namespace online {
@@ -22,11 +23,11 @@ std::string StateName(NetworkState s) {
 }  // namespace
 
 void AutoReconnectController::Init() {
+  // The states are heard on the bus, which the front's Dispose clears: an Init after the front was made
+  // again listens again (once).
+  bus_listener::Listen<InputNetworkConnectStatusEvent, &AutoReconnectController::OnNetworkConenctStatus>();
   if (isInit) return;
   isInit = true;
-  core::InputEventHandle<InputNetworkConnectStatusEvent> handle;
-  handle.Add<&AutoReconnectController::OnNetworkConenctStatus>();
-  core::InputManager::AddAllEventListener<InputNetworkConnectStatusEvent>(handle);
   core::ApplicationManager::s_OnApplicationUpdate.Add<&AutoReconnectController::Update>();
 }
 
@@ -66,12 +67,8 @@ void AutoReconnectController::Update() {
 }
 
 void AutoReconnectController::ResetForTests() {
-  if (isInit) {
-    core::InputEventHandle<InputNetworkConnectStatusEvent> handle;
-    handle.Add<&AutoReconnectController::OnNetworkConenctStatus>();
-    core::InputManager::RemoveAllEventListener<InputNetworkConnectStatusEvent>(handle);
-    core::ApplicationManager::s_OnApplicationUpdate.Remove<&AutoReconnectController::Update>();
-  }
+  if (isInit) core::ApplicationManager::s_OnApplicationUpdate.Remove<&AutoReconnectController::Update>();
+  bus_listener::Stop<InputNetworkConnectStatusEvent, &AutoReconnectController::OnNetworkConenctStatus>();
   StartReconnect.Clear();
   EndReconnect.Clear();
   m_Open = true;

@@ -2,6 +2,7 @@
 
 #include "core/input/input_manager.h"
 #include "engine/base/log.h"
+#include "online/bus_listener.h"
 #include "online/log_mask.h"
 #include "online/message_json.h"
 #include "online/network_manager.h"
@@ -46,16 +47,13 @@ void JsonMessageProcessingController::SendMessage(const std::string& mt, const s
 }
 
 void JsonMessageProcessingController::Init() {
-  // A second Init would deliver every message twice.
-  if (s_isInit) return;
-  s_isInit = true;
-  core::InputEventHandle<InputNetworkMessageEvent> handle;
-  handle.Add<&JsonMessageProcessingController::MessageReceiveCallBack>();
-  core::InputManager::AddAllEventListener<InputNetworkMessageEvent>(handle);
+  // Once per bus: a second listener would deliver every message twice, and after the front was made again
+  // the old one is gone.
+  bus_listener::Listen<InputNetworkMessageEvent, &JsonMessageProcessingController::MessageReceiveCallBack>();
 }
 
 void JsonMessageProcessingController::ResetForTests() {
-  s_isInit = false;
+  bus_listener::Stop<InputNetworkMessageEvent, &JsonMessageProcessingController::MessageReceiveCallBack>();
   mesDic.clear();
 }
 

@@ -102,7 +102,6 @@ class JsonMessageProcessingController {
 
  private:
   static inline core::JsonObject mesDic;
-  static inline bool s_isInit = false;
 };
 
 }  // namespace online

@@ -4,16 +4,17 @@
 #include "core/input/input_manager.h"
 #include "engine/base/log.h"
 #include "engine/base/time.h"
+#include "online/bus_listener.h"
 
 namespace online {
 
 void ResendMessageManager::Init() {
+  // The replies are heard on the bus, which the front's Dispose clears: an Init after the front was made
+  // again listens again (once), where the frame and login chains kept their handlers.
+  bus_listener::Listen<InputNetworkMessageEvent, &ResendMessageManager::MessageReceiveCallBack>();
   if (s_isInit) return;
   s_isInit = true;
   core::ApplicationManager::s_OnApplicationUpdate.Add<&ResendMessageManager::Update>();
-  core::InputEventHandle<InputNetworkMessageEvent> handle;
-  handle.Add<&ResendMessageManager::MessageReceiveCallBack>();
-  core::InputManager::AddAllEventListener<InputNetworkMessageEvent>(handle);
   LoginSeam::OnUserLogin.Add<&ResendMessageManager::OnUserLogin>();
 }
 
@@ -22,6 +23,7 @@ void ResendMessageManager::ResetForTests() {
     core::ApplicationManager::s_OnApplicationUpdate.Remove<&ResendMessageManager::Update>();
     LoginSeam::OnUserLogin.Remove<&ResendMessageManager::OnUserLogin>();
   }
+  bus_listener::Stop<InputNetworkMessageEvent, &ResendMessageManager::MessageReceiveCallBack>();
   s_isInit = false;
   user.reset();
   msgs.clear();

@@ -1,12 +1,13 @@
 #pragma once
 // The baseline of the round-trip benchmarks: request and reply frames ('&'-terminated) over a bare loopback TCP
 // pair with no stack of ours between them. The peer thread answers the Nth frame it reads with replies[N % size];
-// Exchange sends one request and reads until its reply's length has arrived.
+// Exchange sends one request and reads until its reply's length has arrived, or reports that it did not.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,6 +32,9 @@ class BareExchange {
     peer_ = std::jthread([this] { Answer(); });
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     NoDelay(fd_);
+    // A reply that never comes ends the wait (the caller reports it) instead of blocking for ever.
+    timeval limit{2, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
   }
   ~BareExchange() {
@@ -41,15 +45,16 @@ class BareExchange {
   BareExchange(const BareExchange&) = delete;
   BareExchange& operator=(const BareExchange&) = delete;
 
-  // Sends `request` and waits for `replyBytes` bytes back.
-  void Exchange(const std::string& request, std::size_t replyBytes) {
-    ::send(fd_, request.data(), request.size(), 0);
+  // Sends `request` and waits for `replyBytes` bytes back; false when they did not come within 2 s.
+  bool Exchange(const std::string& request, std::size_t replyBytes) {
+    ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
     std::size_t got = 0;
     while (got < replyBytes) {
       const ssize_t n = ::recv(fd_, buf_, sizeof(buf_), 0);
-      if (n <= 0) break;
+      if (n <= 0) return false;
       got += static_cast<std::size_t>(n);
     }
+    return true;
   }
 
  private:

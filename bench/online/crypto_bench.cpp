@@ -35,6 +35,9 @@ void BM_Encrypt(benchmark::State& state) {
   online::EncryptionService::SetPublicKey(Server().PublicKeyXml());
   online::EncryptionService::SetIsSecret(true);
   for (auto _ : state) benchmark::DoNotOptimize(online::EncryptionService::Encrypt(kMessage));
+  // The switch is process-wide: left on, the round-trip benchmarks would send requests their fake servers
+  // cannot read.
+  online::EncryptionService::ResetForTests();
 }
 BENCHMARK(BM_Encrypt);
 

@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,9 @@
 #include "platform/kcp.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kEchoLimit = std::chrono::seconds(2);  // for one echo on loopback
 
 struct UdpPair {
   int a = -1, b = -1;
@@ -100,6 +104,12 @@ struct KcpLink {
     Drain(sockets.a, sender);
     return bytes;
   }
+  // The clock of both engines one interval on, and their updates; the caller moves the datagrams.
+  void Tick() {
+    now += 10;
+    sender.Update(now);
+    receiver.Update(now);
+  }
 };
 
 void BM_KcpThroughput(benchmark::State& state) {
@@ -142,8 +152,12 @@ void BM_KcpRoundTripIntervals(benchmark::State& state) {
         echoed = true;
         break;
       }
-      link.Interval();
+      link.Tick();  // not Interval: its receive would take the ping away from the echo
       ++intervals;
+    }
+    if (!echoed) {
+      state.SkipWithError("no echo within 100 intervals");
+      break;
     }
     rtts.push_back(intervals);
   }
@@ -188,7 +202,9 @@ void BM_KcpEcho(benchmark::State& state) {
   for (auto _ : state) {
     k.Send(ping);
     k.Flush();
-    for (;;) {
+    const auto deadline = Clock::now() + kEchoLimit;
+    bool echoed = false;
+    while (!echoed) {
       pollfd p{sockets.a, POLLIN, 0};
       ::poll(&p, 1, 1);
       for (ssize_t n; (n = ::recv(sockets.a, buffer.data(), buffer.size(), 0)) > 0;)
@@ -196,8 +212,14 @@ void BM_KcpEcho(benchmark::State& state) {
       k.Update(Ms());
       if (k.PeekSize() >= 0) {
         k.Recv(got);
+        echoed = true;
+      } else if (Clock::now() > deadline) {
         break;
       }
+    }
+    if (!echoed) {
+      state.SkipWithError("no echo");
+      break;
     }
   }
   stop = true;
@@ -220,10 +242,17 @@ void BM_UdpEcho(benchmark::State& state) {
   char ping[64] = {}, got[2048];
   for (auto _ : state) {
     ::send(sockets.a, ping, sizeof ping, 0);
-    for (;;) {
+    const auto deadline = Clock::now() + kEchoLimit;
+    bool echoed = false;
+    while (!echoed) {
       pollfd p{sockets.a, POLLIN, 0};
       ::poll(&p, 1, 1);
-      if (::recv(sockets.a, got, sizeof got, 0) > 0) break;
+      echoed = ::recv(sockets.a, got, sizeof got, 0) > 0;
+      if (!echoed && Clock::now() > deadline) break;
+    }
+    if (!echoed) {
+      state.SkipWithError("no echo");  // a datagram lost on the way
+      break;
     }
   }
   stop = true;
@@ -245,6 +274,8 @@ void BM_TcpEcho(benchmark::State& state) {
   const int server = ::accept(listener, nullptr, nullptr);
   int one = 1;
   ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval limit{2, 0};  // an echo that never comes ends the wait instead of blocking for ever
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   std::thread echo([&] {
     char b[64];
@@ -262,7 +293,15 @@ void BM_TcpEcho(benchmark::State& state) {
   for (auto _ : state) {
     ::send(client, ping, sizeof ping, MSG_NOSIGNAL);
     std::size_t have = 0;
-    while (have < sizeof got) have += static_cast<std::size_t>(::recv(client, got + have, sizeof got - have, 0));
+    while (have < sizeof got) {
+      const ssize_t n = ::recv(client, got + have, sizeof got - have, 0);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    if (have < sizeof got) {
+      state.SkipWithError("no echo");
+      break;
+    }
   }
   ::shutdown(client, SHUT_RDWR);
   echo.join();

@@ -7,26 +7,25 @@
 #include <benchmark/benchmark.h>
 
 #include "bare_exchange.h"
-
+#include "online_client.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
-#include "core/app/application_manager.h"
-#include "engine/base/log.h"
 #include "fake_game_server.h"
 #include "fake_login_catalogue.h"
 #include "online/json_network_service.h"
 #include "online/login_game_controller.h"
 #include "online/network_manager.h"
-#include "online/register_online.h"
 #include "online/socket_service.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+
+constexpr auto kConnectLimit = std::chrono::seconds(5);  // to connect, and for the first reply
+constexpr auto kReplyLimit = std::chrono::seconds(2);    // for one reply on loopback
 
 void Report(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
@@ -36,46 +35,39 @@ void Report(benchmark::State& state, std::vector<double>& us) {
 }
 
 void BM_ReloginRoundTrip(benchmark::State& state) {
-  engine::Debug::SetConsoleEcho(false);
-  online::RegisterOnlineServices();
+  benchsupport::ScratchRoot root;  // a login loads the user's resend queue from the records
   fakeserver::FakeGameServer server;
   fakeserver::LoginScript script;
   server.SetHandler([script](const fakeserver::Request& r) {
     return fakeserver::AnswerLogin(r, script).value_or(fakeserver::Replies{});
   });
+  benchsupport::ClientSession session;
   online::NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Tcp);
   online::NetworkManager::SetServer("127.0.0.1", server.TcpPort());
   online::JsonMessageProcessingController::Init();
   online::LoginGameController::Init();
   online::NetworkManager::Connect();
-  auto step = [] { core::ApplicationManager::s_OnApplicationUpdate.Raise(); };
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!online::NetworkManager::IsConnect() && Clock::now() < deadline) step();
-  if (!online::NetworkManager::IsConnect()) {
-    state.SkipWithError("no connection");
+  if (!benchsupport::StepUntil(state, [] { return online::NetworkManager::IsConnect(); }, kConnectLimit,
+                               "no connection"))
     return;
-  }
   int replies = 0;
   online::LoginGameController::OnUserLogin.Add([&](const online::UserLogin2Client&) { ++replies; });
   // A relogin message: its reply is handed on without the first login's analytics.
   auto message = online::UserLogin2Server::GetLoginMessage(sdk::LoginPlatform::Tourist, "device", "token");
   message.reloginState = true;
   online::JsonMessageProcessingController::SendMessage(message);
-  while (replies == 0 && Clock::now() < deadline + std::chrono::seconds(5)) step();
+  if (!benchsupport::StepUntil(state, [&] { return replies > 0; }, kConnectLimit, "no login reply")) return;
 
   std::vector<double> us;
   for (auto _ : state) {
     const int before = replies;
     const auto t0 = Clock::now();
     online::JsonMessageProcessingController::SendMessage(message);
-    while (replies == before) step();
+    if (!benchsupport::StepUntil(state, [&] { return replies != before; }, kReplyLimit, "no relogin reply")) break;
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
   state.SetLabel("goal: wall <= 3x vs BM_BareRequestReply");
-  online::NetworkManager::ResetForTests();
-  online::LoginGameController::ResetForTests();
-  online::JsonMessageProcessingController::ResetForTests();
 }
 BENCHMARK(BM_ReloginRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +87,10 @@ void BM_BareRequestReply(benchmark::State& state) {
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    bare.Exchange(request, reply.size());
+    if (!bare.Exchange(request, reply.size())) {
+      state.SkipWithError("no bare reply");
+      break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);

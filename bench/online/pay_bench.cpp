@@ -13,22 +13,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bare_exchange.h"
-
+#include "online_client.h"
 
 #include <boost/json/serialize.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
-#include "core/app/application_manager.h"
 #include "core/data/record_manager.h"
 #include "core/json/json_utils.h"
-#include "engine/base/application.h"
-#include "engine/base/log.h"
 #include "fake_game_server.h"
 #include "fake_pay_catalogue.h"
 #include "online/json_network_service.h"
@@ -37,13 +31,12 @@
 #include "online/network_manager.h"
 #include "online/pay_re_send.h"
 #include "online/payment_verification.h"
-#include "online/register_online.h"
 #include "online/resend_message_manager.h"
 #include "online/socket_service.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
 
 void Report(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
@@ -52,64 +45,32 @@ void Report(benchmark::State& state, std::vector<double>& us) {
   state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
-void Step() { core::ApplicationManager::s_OnApplicationUpdate.Raise(); }
+using benchsupport::Step;
 
-// A data root of its own, so that the records written here never meet a player's.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pay_bench_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    engine::Application::SetDataRoot(path_);
-    core::RecordManager::CleanCache();
-  }
-  ~ScratchRoot() {
-    core::RecordManager::CleanCache();
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-
- private:
-  std::filesystem::path path_;
-};
+constexpr auto kConnectLimit = std::chrono::seconds(5);
+constexpr auto kReplyLimit = std::chrono::seconds(2);  // for one reply on loopback
 
 // The client connected to `server`, logged in as far as the resend queue is concerned.
-bool ConnectClient(fakeserver::FakeGameServer& server) {
-  engine::Debug::SetConsoleEcho(false);
-  online::RegisterOnlineServices();
+bool ConnectClient(benchmark::State& state, fakeserver::FakeGameServer& server) {
   online::NetworkManager::Init<online::JsonNetworkService, online::SocketService>(online::ProtocolType::Tcp);
   online::NetworkManager::SetServer("127.0.0.1", server.TcpPort());
   online::JsonMessageProcessingController::Init();
   online::ResendMessageManager::Init();
   online::NetworkManager::Connect();
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!online::NetworkManager::IsConnect() && Clock::now() < deadline) Step();
+  if (!benchsupport::StepUntil(state, [] { return online::NetworkManager::IsConnect(); }, kConnectLimit,
+                               "no connection"))
+    return false;
   online::LoginSeam::OnUserLogin.Raise(online::LoginReply{0, "bench-user"});
-  return online::NetworkManager::IsConnect();
-}
-
-void ResetClient() {
-  online::PayReSend::ResetForTests();
-  online::PaymentVerificationManager::ResetForTests();
-  online::NetworkVerificationImplement::ResetForTests();
-  online::ResendMessageManager::ResetForTests();
-  online::NetworkManager::ResetForTests();
-  online::JsonMessageProcessingController::ResetForTests();
-  online::LoginSeam::OnUserLogin.Clear();
+  return true;
 }
 
 void BM_PurchaseRoundTrip(benchmark::State& state) {
-  ScratchRoot root;
+  benchsupport::ScratchRoot root;
   fakeserver::FakeGameServer server;
   fakepay::PayServer pay;
   server.SetHandler([&pay](const fakeserver::Request& r) { return pay.Answer(r).value_or(std::vector<std::string>{}); });
-  if (!ConnectClient(server)) {
-    state.SkipWithError("no connection");
-    ResetClient();
-    return;
-  }
+  benchsupport::ClientSession session;
+  if (!ConnectClient(state, server)) return;
   online::PaymentVerificationManager::Init(std::make_shared<online::NetworkVerificationImplement>());
   int verified = 0;
   online::PaymentVerificationManager::onVerificationResultCallBack.Add([&](const online::PayResult&) { ++verified; });
@@ -125,11 +86,11 @@ void BM_PurchaseRoundTrip(benchmark::State& state) {
   // queue's re-send period.
   online::ResendMessageManager::resendTime = 0;
 
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
   auto purchase = [&] {
     const int prepaidBefore = prepaid, verifiedBefore = verified;
     online::PrePay2Service::SendPrePayMsg(sdk::StoreName::WX, "gem");
-    while (prepaid == prepaidBefore && Clock::now() < deadline) Step();
+    if (!benchsupport::StepUntil(state, [&] { return prepaid != prepaidBefore; }, kReplyLimit, "no pre-pay reply"))
+      return false;
     sdk::OnPayInfo info;
     info.isSuccess = true;
     info.goodsId = "gem";
@@ -140,25 +101,23 @@ void BM_PurchaseRoundTrip(benchmark::State& state) {
     online::ResendMessageManager::startResend = true;
     Step();
     online::ResendMessageManager::startResend = false;
-    while (verified == verifiedBefore && Clock::now() < deadline) Step();
+    if (!benchsupport::StepUntil(state, [&] { return verified != verifiedBefore; }, kReplyLimit, "no verification"))
+      return false;
     online::PayReSend::Instance().ClearPrePayID(order);
     online::NetworkVerificationImplement::ResetForTests();  // this run's receipts: keep the table from growing
-    return verified > verifiedBefore;
+    return true;
   };
-  if (!purchase()) {
-    state.SkipWithError("no verification");
-  } else {
+  if (purchase()) {
     std::vector<double> us;
     for (auto _ : state) {
       const auto t0 = Clock::now();
-      purchase();
+      if (!purchase()) break;
       us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     Report(state, us);
     state.SetLabel("goal: wall <= 3x vs BM_BarePurchaseExchange");
   }
   core::GlobalEvent::RemoveTypeEvent(onPrePay);
-  ResetClient();
 }
 BENCHMARK(BM_PurchaseRoundTrip)->Unit(benchmark::kMicrosecond);
 
@@ -190,8 +149,10 @@ void BM_BarePurchaseExchange(benchmark::State& state) {
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    bare.Exchange(requests[0], replies[0].size());
-    bare.Exchange(requests[1], replies[1].size());
+    if (!bare.Exchange(requests[0], replies[0].size()) || !bare.Exchange(requests[1], replies[1].size())) {
+      state.SkipWithError("no bare reply");
+      break;
+    }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Report(state, us);
@@ -199,14 +160,11 @@ void BM_BarePurchaseExchange(benchmark::State& state) {
 BENCHMARK(BM_BarePurchaseExchange)->Unit(benchmark::kMicrosecond);
 
 void BM_ThousandPendingOrdersResent(benchmark::State& state) {
-  ScratchRoot root;
+  benchsupport::ScratchRoot root;
   fakeserver::FakeGameServer server;  // answers nothing: the stored orders stay as they are
   server.SetHandler([](const fakeserver::Request&) { return std::vector<std::string>{}; });
-  if (!ConnectClient(server)) {
-    state.SkipWithError("no connection");
-    ResetClient();
-    return;
-  }
+  benchsupport::ClientSession session;
+  if (!ConnectClient(state, server)) return;
   online::LocalPayInfo stored;
   for (int i = 0; i < 1000; ++i) {
     sdk::OnPayInfo o;
@@ -235,7 +193,6 @@ void BM_ThousandPendingOrdersResent(benchmark::State& state) {
   }
   state.counters["orders"] = static_cast<double>(sent) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
   state.SetLabel("goal: time <= 33ms");
-  ResetClient();
 }
 BENCHMARK(BM_ThousandPendingOrdersResent)->Unit(benchmark::kMillisecond);
 

@@ -166,6 +166,8 @@ class ServicesFixture : public testing_support::OnlineFixture {
     // Connected once the state event has been handled, not only when the transport says so: the event
     // raises EndReconnect, which would re-send a login started in between.
     ASSERT_TRUE(FramesUntil([this] { return log.Contains("OnNetworkConenctStatus :Connected"); }));
+    // Pushes reach only connections the server has accepted, which may come after the client's state.
+    ASSERT_TRUE(FramesUntil([this] { return server->ConnectionCount() > 0; }));
   }
   // Sets the server's answers from the scripts below (call again after changing them).
   void Script() {
