@@ -16,10 +16,25 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
   return AngleAxis(y, Vector3::Up()) * AngleAxis(x, Vector3::Right()) * AngleAxis(z, Vector3::Forward());
 }
 
-Quaternion Quaternion::Divided(float squared_magnitude) const {
-  float m = std::sqrt(squared_magnitude);
+Quaternion Quaternion::Normalized() const {
+  // Placements normalise on every reparenting and world read, and most rotations there are unit length
+  // already: a squared length of exactly 1 gives back the quaternion itself, as dividing by sqrt(1) would.
+  const float squared = x * x + y * y + z * z + w * w;
+  if (squared == 1.0f) return *this;
+  float m = std::sqrt(squared);
   if (m < 1e-9f) return Identity();
   return {x / m, y / m, z / m, w / m};
+}
+
+Quaternion operator*(const Quaternion& a, const Quaternion& b) {
+  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vector3 operator*(const Quaternion& q, Vector3 v) {
+  Vector3 u{q.x, q.y, q.z};
+  Vector3 t = Cross(u, v) * 2.0f;
+  return v + t * q.w + Cross(u, t);
 }
 
 static float NormaliseDegrees(float d) {

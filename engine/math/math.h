@@ -86,26 +86,11 @@ struct Quaternion {
 
   Vector3 EulerAngles() const;  // degrees in [0, 360)
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
-  // A quaternion of length exactly 1 comes back as it is, which is what dividing by sqrt(1) gives: placements
-  // normalise on every reparenting and world read, and most rotations there are already unit length.
-  Quaternion Normalized() const {
-    const float squared = x * x + y * y + z * z + w * w;
-    return squared == 1.0f ? *this : Divided(squared);
-  }
-
- private:
-  Quaternion Divided(float squared_magnitude) const;  // each part over the magnitude (identity for ~0)
+  Quaternion Normalized() const;
 };
 
-inline Quaternion operator*(const Quaternion& a, const Quaternion& b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-          a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-inline Vector3 operator*(const Quaternion& q, Vector3 v) {
-  Vector3 u{q.x, q.y, q.z};
-  Vector3 t = Cross(u, v) * 2.0f;
-  return v + t * q.w + Cross(u, t);
-}
+Quaternion operator*(const Quaternion& a, const Quaternion& b);
+Vector3 operator*(const Quaternion& q, Vector3 v);
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
 // Directions turned along the great arc between a and b, lengths blended linearly; t is not clamped.
 Vector3 Slerp(Vector3 a, Vector3 b, float t);
