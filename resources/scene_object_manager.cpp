@@ -54,30 +54,38 @@ void SceneObjectManager::CallOnCreate(engine::SceneObject& instance) {
 engine::SceneObject* SceneObjectManager::GetNewObject(bool isAlwaysNew, std::string_view objName, const Template& tmpl,
                                                       engine::SceneObject* parent, bool isSetActive) {
   std::string key = !objName.empty() ? std::string(objName) : (tmpl ? tmpl->Name() : std::string());
+  const std::size_t hash = Pools::HashOf(key);  // the same in both pools
   engine::SceneObject* instance = nullptr;
+  bool madeNew = false;
   auto makeNew = [&]() -> engine::SceneObject* {
     engine::SceneObject* made = nullptr;
     if (!tmpl && !objName.empty()) made = &NewSceneObject(key, parent);
     else if (tmpl && objName.empty()) made = &ObjectInstantiate(tmpl, parent);
     if (made) CallOnCreate(*made);
+    madeNew = true;
     return made;
   };
   if (key.empty() && !isAlwaysNew) engine::Debug::LogError("SceneObjectManager objectName is null!");
   // IsExist(key), with the two sets looked up once.
-  Instances* recycled = key.empty() ? nullptr : recyclePools.Find(key);
-  Instances* inUse = key.empty() ? nullptr : createPools.Find(key);
+  Instances* recycled = key.empty() ? nullptr : recyclePools.Find(key, hash);
+  Instances* inUse = key.empty() ? nullptr : createPools.Find(key, hash);
   bool exists = (recycled && !recycled->empty()) || (inUse && !inUse->empty());
+  // The reference kept in the in-use set: the parked one moves over (no new weak reference to take).
+  engine::Ref<engine::SceneObject> ref;
   if (isAlwaysNew || !exists) {
     instance = makeNew();
   } else if (recycled) {
-    auto* first = recycled->First();
-    instance = first ? first->second.Get() : nullptr;
-    if (first) recycled->Erase(first->first);
-    if (recycled->empty()) DropRecycledSet(key);
+    if (auto* first = recycled->First()) {
+      ref = std::move(first->second);
+      instance = ref.Get();
+      recycled->Erase(first->first);
+    }
+    if (recycled->empty()) DropRecycledSet(key, hash);
     if (!instance) instance = makeNew();  // the parked instance was destroyed behind the pool's back
   } else {
     engine::SceneObject* made = tmpl ? &ObjectInstantiate(tmpl, parent) : &NewSceneObject(key, parent);
     CallOnCreate(*made);
+    madeNew = true;
     instance = made;
   }
   if (!instance) {
@@ -85,9 +93,12 @@ engine::SceneObject* SceneObjectManager::GetNewObject(bool isAlwaysNew, std::str
     return nullptr;
   }
 
-  inUse = createPools.Find(key);  // a new instance's creation may have changed the pools
-  if (!inUse) inUse = &createPools.Set(key, Instances{});
-  inUse->Set(instance->InstanceId(), engine::Ref<engine::SceneObject>(instance));
+  if (madeNew) {
+    inUse = createPools.Find(key, hash);  // a new instance's creation may have changed the pools
+    ref = engine::Ref<engine::SceneObject>(instance);
+  }
+  if (!inUse) inUse = &createPools.Set(key, Instances{}, hash);
+  inUse->Set(instance->InstanceId(), std::move(ref));
   ++handOuts[instance->InstanceId()];
   AssetsUnloadHandler::MarkUseAssets(key);
 
@@ -119,13 +130,17 @@ engine::SceneObject& SceneObjectManager::ObjectInstantiate(const Template& tmpl,
 void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance, bool isSetInactive) {
   if (!instance || instance->IsDestroyed()) return;
   std::string key = KeyOf(*instance);
+  const std::size_t hash = Pools::HashOf(key);  // the same in both pools
   auto id = instance->InstanceId();
-  auto* recycled = &RecycledSetOf(key);
+  auto* recycled = &RecycledSetOf(key, hash);
   if (recycled->Contains(id)) {
     engine::Debug::LogError("DestroySceneObjectByPool:-> Repeat Destroy SceneObject !" + TextOf(*instance));
     return;
   }
-  recycled->Set(id, engine::Ref<engine::SceneObject>(instance));
+  // The in-use set's reference moves over to the recycled set; its entry leaves below.
+  auto* inUse = createPools.Find(key, hash);
+  auto* inUseRef = inUse ? inUse->Find(id) : nullptr;
+  recycled->Set(id, inUseRef ? std::move(*inUseRef) : engine::Ref<engine::SceneObject>(instance));
   if (isSetInactive) instance->SetActive(false);
   auto& placement = instance->GetPlacement();
   placement.SetPosition(s_OutOfRange);
@@ -133,8 +148,8 @@ void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance,
   placement.SetParent(&PoolParent(), true);
 
   // Leave the in-use set before the hook runs: a throwing OnRecycle must not leave the instance in both sets,
-  // where a later fetch could hand it out twice.
-  auto* inUse = createPools.Find(key);
+  // where a later fetch could hand it out twice. (Hooks run above may have changed the pools: look again.)
+  inUse = createPools.Find(key, hash);
   if (inUse && inUse->Erase(id)) {
   } else {
     engine::Debug::LogError("创建池不存在SceneObject：" + TextOf(*instance) + " 不能回收！");
@@ -142,21 +157,23 @@ void SceneObjectManager::DestroySceneObjectByPool(engine::SceneObject* instance,
   if (auto* pooled = instance->GetComponent<PoolObject>()) pooled->OnRecycle();
 }
 
-SceneObjectManager::Instances& SceneObjectManager::RecycledSetOf(const std::string& key) {
-  if (auto* set = recyclePools.Find(key)) return *set;
-  if (spareSets.empty()) return recyclePools.Set(key, Instances{});
-  Instances& set = recyclePools.Set(key, std::move(spareSets.back()));
+SceneObjectManager::Instances& SceneObjectManager::RecycledSetOf(const std::string& key, std::size_t hash) {
+  if (auto* set = recyclePools.Find(key, hash)) return *set;
+  if (spareSets.empty()) return recyclePools.Set(key, Instances{}, hash);
+  Instances& set = recyclePools.Set(key, std::move(spareSets.back()), hash);
   spareSets.pop_back();
   return set;
 }
 
-void SceneObjectManager::DropRecycledSet(const std::string& key) {
+void SceneObjectManager::DropRecycledSet(const std::string& key, std::size_t hash) {
   static constexpr std::size_t kMaxSpare = 16;
-  auto set = recyclePools.Take(key);
-  if (set && spareSets.size() < kMaxSpare) {
+  Instances* set = recyclePools.Find(key, hash);
+  if (!set) return;
+  if (spareSets.size() < kMaxSpare) {
     set->Clear();
     spareSets.push_back(std::move(*set));
   }
+  recyclePools.Erase(key, hash);
 }
 
 std::uint64_t SceneObjectManager::HandOutSerial(std::int64_t instanceId) {

@@ -83,8 +83,9 @@ class SceneObjectManager {
  private:
   static std::string KeyOf(const engine::SceneObject& instance);
   static void CallOnCreate(engine::SceneObject& instance);
-  static Instances& RecycledSetOf(const std::string& key);
-  static void DropRecycledSet(const std::string& key);
+  // `hash` is Pools::HashOf(key).
+  static Instances& RecycledSetOf(const std::string& key, std::size_t hash);
+  static void DropRecycledSet(const std::string& key, std::size_t hash);
 
   static inline engine::Ref<engine::SceneObject> s_poolParent;
   static inline Pools createPools;

@@ -3,7 +3,7 @@
 // order, to the listeners of its key, to the class's every-event handler and to the all-events callback,
 // each step inside its own guard: a throwing handler stops the later handlers of its own step only.
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +54,9 @@ class InputDispatcher final : public IInputDispatcher {
 
   void AddListener(const std::string& eventKey, const InputEventHandle<Event>& callBack) {
     const InputKeyTable::Id id = InputKeyTable::Intern(eventKey);
-    while (m_Listeners.size() <= id) m_Listeners.emplace_back();
-    m_Listeners[id].Combine(callBack);
+    if (m_Listeners.size() <= id) m_Listeners.resize(id + 1);
+    if (!m_Listeners[id]) m_Listeners[id] = std::make_unique<InputEventHandle<Event>>();
+    m_Listeners[id]->Combine(callBack);
   }
   // The key's entry stays, possibly empty; an unknown key does nothing.
   void RemoveListener(const std::string& eventKey, const InputEventHandle<Event>& callBack) {
@@ -96,8 +97,8 @@ class InputDispatcher final : public IInputDispatcher {
     const InputKeyTable::Id id = inputEvent.EventKeyId();
     if (auto* listeners = ListenersOf(id)) {
       // Raise runs over the handlers as they stood, so listeners may add and remove listeners meanwhile
-      // (the handles sit in a deque: adding keys never moves the one being raised). An empty chain raises
-      // nothing, so it is not tested first.
+      // (each key's handle lives on its own: adding keys never moves the one being raised). An empty chain
+      // raises nothing, so it is not tested first.
       RaiseGuarded(*listeners, inputEvent, id);
     }
     if (OnEventDispatch.Count() != 0) RaiseGuarded(OnEventDispatch, inputEvent, id);
@@ -107,7 +108,9 @@ class InputDispatcher final : public IInputDispatcher {
   // For tests and tools: the number of handlers under a key (0 for an unknown key).
   std::size_t ListenerCount(std::string_view eventKey) const {
     const InputKeyTable::Id id = InputKeyTable::Find(eventKey);
-    return id != InputKeyTable::kNone && id < m_Listeners.size() ? m_Listeners[id].Count() : 0;
+    const InputEventHandle<Event>* listeners =
+        id != InputKeyTable::kNone && id < m_Listeners.size() ? m_Listeners[id].get() : nullptr;
+    return listeners ? listeners->Count() : 0;
   }
 
  private:
@@ -119,22 +122,28 @@ class InputDispatcher final : public IInputDispatcher {
     return m_ListenerHash.end();
   }
 
+  // Slot kNone is never filled, so it needs no test of its own.
   InputEventHandle<Event>* ListenersOf(InputKeyTable::Id id) {
-    return id != InputKeyTable::kNone && id < m_Listeners.size() ? &m_Listeners[id] : nullptr;
+    return id < m_Listeners.size() ? m_Listeners[id].get() : nullptr;
   }
 
+  // Inlined into the dispatch; the failure report is kept out of line, so the raise itself stays small.
   static void RaiseGuarded(const InputEventHandle<Event>& handle, Event& e, InputKeyTable::Id key) {
     try {
       handle.Raise(e);
     } catch (...) {
-      engine::Debug::LogError("DispatchSingleEvent Name: " + std::string(engine::TypeOf<Event>().name) +
-                              " key: " + std::string(InputKeyTable::Text(key)) +
-                              " Exception: " + engine::ExceptionText(std::current_exception()));
+      LogRaiseFailure(key);
     }
   }
+  [[gnu::cold, gnu::noinline]] static void LogRaiseFailure(InputKeyTable::Id key) {
+    engine::Debug::LogError("DispatchSingleEvent Name: " + std::string(engine::TypeOf<Event>().name) +
+                            " key: " + std::string(InputKeyTable::Text(key)) +
+                            " Exception: " + engine::ExceptionText(std::current_exception()));
+  }
 
-  // The listeners by key number (InputKeyTable); a key never listened to here may lie past the end.
-  std::deque<InputEventHandle<Event>> m_Listeners;
+  // The listeners by key number (InputKeyTable), null for a key never listened to here (a key past the end
+  // neither). Each handle is allocated on its own, so growing the table never moves one being raised.
+  std::vector<std::unique_ptr<InputEventHandle<Event>>> m_Listeners;
   ListenerHash m_ListenerHash;
 };
 

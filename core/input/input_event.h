@@ -47,11 +47,14 @@ class IInputEventBase {
     return m_eventKey;
   }
   // The cached key's number in the bus's key table. An empty key is not cached (it is computed again on
-  // every read), so neither is its number.
+  // every read), so neither is its number. A number is only ever kept beside the text it was interned from
+  // (every change of the text drops it), so a kept number is the answer without looking at the text.
   InputKeyTable::Id EventKeyId() {
+    if (m_eventKeyId != InputKeyTable::kNone) return m_eventKeyId;
     const std::string& key = EventKey();
-    if (m_eventKeyId == InputKeyTable::kNone || key.empty()) m_eventKeyId = InputKeyTable::Intern(key);
-    return m_eventKeyId;
+    const InputKeyTable::Id id = InputKeyTable::Intern(key);
+    if (!key.empty()) m_eventKeyId = id;
+    return id;
   }
   void SetEventKey(std::string key) {
     m_eventKey = std::move(key);

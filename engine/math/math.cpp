@@ -17,7 +17,11 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
 }
 
 Quaternion Quaternion::Normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
+  // Placements normalise on every reparenting and world read, and most rotations there are unit length
+  // already: a squared length of exactly 1 gives back the quaternion itself, as dividing by sqrt(1) would.
+  const float squared = x * x + y * y + z * z + w * w;
+  if (squared == 1.0f) return *this;
+  float m = std::sqrt(squared);
   if (m < 1e-9f) return Identity();
   return {x / m, y / m, z / m, w / m};
 }

@@ -29,7 +29,8 @@ Vector3 Placement::TransformPoint(Vector3 local) const {
 Vector3 Placement::InverseTransformPoint(Vector3 world) const {
   Vector3 d = Rotation().Inverse() * (world - Position());
   Vector3 s = LossyScale();
-  auto safe = [](float v, float k) { return k != 0 ? v / k : 0.0f; };
+  // A scale of 1 (the usual one) divides to the value itself: the division is skipped, not the result.
+  auto safe = [](float v, float k) { return k == 1.0f ? v : k != 0 ? v / k : 0.0f; };
   return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
 }
 
@@ -68,7 +69,7 @@ void Placement::SetParent(SceneObject* parent, bool keep_world) {
     SetPosition(pos);
     SetRotation(rot);
     Vector3 ps = parent_ ? parent_->placement_.LossyScale() : Vector3::One();
-    auto safe = [](float v, float k) { return k != 0 ? v / k : v; };
+    auto safe = [](float v, float k) { return k == 1.0f || k == 0 ? v : v / k; };
     local_scale_ = {safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)};
   }
   owner_.RefreshActive(parent_ ? parent_->ActiveInHierarchy() : true);
