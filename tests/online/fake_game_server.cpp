@@ -446,8 +446,9 @@ void FakeGameServer::Write(const std::shared_ptr<Peer>& peer, const std::string&
       if (n <= 0) return;
       done += static_cast<std::size_t>(n);
     }
-    // Separate writes that the client sees as separate chunks.
-    if (piece < bytes.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Separate writes that the client sees as separate chunks: the pause must outlast the client's wake-up
+    // on a loaded machine or under a sanitizer, or the kernel hands both pieces over in one read.
+    if (piece < bytes.size()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
