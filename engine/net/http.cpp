@@ -236,8 +236,7 @@ class Client {
 
   void Preload() {
     std::lock_guard lock(load_mutex_);
-    if (load_started_) return;
-    load_started_ = true;
+    if (loader_.joinable()) return;  // started before
     loader_ = std::thread([this] {
       Curl();
       {
@@ -368,9 +367,8 @@ class Client {
   // the outcome (a failure then fails the waiting requests in Poll).
   std::mutex load_mutex_;
   std::condition_variable load_cv_;
-  bool load_started_ = false;  // under load_mutex_
   std::atomic<bool> loaded_{false};
-  std::thread loader_;
+  std::thread loader_;  // started under load_mutex_
 
   std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
   std::vector<std::shared_ptr<HttpTransfer>> waiting_;  // sent before the library was loaded, in order
