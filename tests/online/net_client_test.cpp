@@ -398,6 +398,8 @@ TEST_F(DispatcherTest, AClientWithEveryPluginAgainstTheFakeServer) {
   server.Push("{\"MT\":\"News2Client\",\"text\":\"hi\"}");
   ASSERT_TRUE(FramesUntil([&] { return std::count(order.begin(), order.end(), "News2Client") == 1; }));
   EXPECT_TRUE(FramesUntil([&] { return ping.Ping() == 1; }));
+  // The server has seen two beats; their answers may still be on the way to the client.
+  EXPECT_TRUE(FramesUntil([&] { return stats.Statistics().PacketsReceived >= 3; }));
   const auto counted = stats.Statistics();
   EXPECT_GE(counted.PacketsSent, 2u);  // the heartbeats
   EXPECT_GE(counted.PacketsReceived, 3u);
