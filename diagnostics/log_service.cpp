@@ -168,9 +168,13 @@ LogData LogService::FitForPacket(const LogData& line) {
 }
 
 void LogService::OnStart() {
-  if (!attached_) {
-    handlerId_ = AddLogEventHandler([this](const LogData& line) { SendAllPlayerLog(line); });
-    attached_ = true;
+  if (!gate_) {
+    gate_ = std::make_shared<PushGate>();
+    gate_->owner = this;
+    handlerId_ = AddLogEventHandler([gate = gate_](const LogData& line) {
+      std::lock_guard lock(gate->lock);
+      if (gate->owner) gate->owner->SendAllPlayerLog(line);
+    });
   }
   isOpenFunction_ = GetSaveDebugState();
   if (GetEngineDebugSwitch() != isOpenFunction_) SetEngineDebugSwitch(isOpenFunction_);
@@ -184,22 +188,22 @@ void LogService::OnStop() {
 }
 
 void LogService::Detach() {
-  if (!attached_) return;
+  if (!gate_) return;
   RemoveLogEventHandler(handlerId_);
   // A push already running on another thread finishes before the service (and its network) goes.
-  std::lock_guard lock(push_lock_);
-  attached_ = false;
+  {
+    std::lock_guard lock(gate_->lock);
+    gate_->owner = nullptr;
+  }
+  gate_.reset();
 }
 
 void LogService::SendAllPlayerLog(const LogData& line) {
   t_pushing = true;
-  {
-    std::lock_guard lock(push_lock_);
-    if (attached_ && netManager_) {
-      LogData2Client msg;
-      msg.logData = FitForPacket(line);
-      for (const auto& player : peernet::PlayerManager::GetAllPlayers()) netManager_->Send(player->session(), msg);
-    }
+  if (netManager_) {
+    LogData2Client msg;
+    msg.logData = FitForPacket(line);
+    for (const auto& player : peernet::PlayerManager::GetAllPlayers()) netManager_->Send(player->session(), msg);
   }
   t_pushing = false;
 }

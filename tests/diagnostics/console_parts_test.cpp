@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -116,6 +117,25 @@ TEST_F(ConsolePartsTest, AHandlerThatLogsIsCapturedWithoutDeadlock) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].condition, "outer");
   EXPECT_EQ(lines.back().condition, "inner");
+}
+
+// A capture thread can hold the handler list from just before a service detached: the service may
+// then be gone by the time that thread runs our handler, which must find nothing to push for.
+TEST_F(ConsolePartsTest, AServiceCanGoWhileAnotherThreadIsCapturing) {
+  engine::Debug::SetConsoleEcho(false);
+  std::atomic<bool> stop{false};
+  std::thread logger([&] {
+    while (!stop.load()) diag::LogService::LogMessageReceived("busy", "", engine::LogType::Log);
+  });
+  for (int i = 0; i < 300; ++i) {
+    auto service = std::make_unique<diag::LogService>();
+    service->OnStart();
+    std::this_thread::yield();
+  }
+  stop = true;
+  logger.join();
+  engine::Debug::SetConsoleEcho(true);
+  EXPECT_FALSE(diag::LogService::GetLogDatas().empty());
 }
 
 TEST_F(ConsolePartsTest, LongLinesAreCutWithAMarkerAndTextFormHasNoBreakWithoutStack) {
