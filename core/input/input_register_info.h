@@ -25,19 +25,14 @@ class InputEventRegisterInfo<void> : public IHeapObjectInterface {
  public:
   std::string eventKey;
 
-  void OnInit() override {}
-  void OnPop() override {}
-  void OnPush() override {}
-  virtual void AddListener() {}
-  virtual void RemoveListener() {}
+  void OnInit() override;
+  void OnPop() override;
+  void OnPush() override;
+  virtual void AddListener();
+  virtual void RemoveListener();
 
   // Unregisters the token and gives it back to the pool of its kind. An empty token is ignored.
-  static void Recycle(std::unique_ptr<InputEventRegisterInfo> token) {
-    if (!token) return;
-    token->RemoveListener();
-    InputEventRegisterInfo* raw = token.release();
-    raw->ReturnToPool(raw);
-  }
+  static void Recycle(std::unique_ptr<InputEventRegisterInfo> token);
 
  protected:
   // Takes ownership of `self` (this very token) and puts it into the pool of its own kind.
@@ -49,39 +44,45 @@ class InputEventRegisterInfo<void> : public IHeapObjectInterface {
   }
 };
 
+// The member functions are defined below the class rather than in it, so that they are not inline: the
+// event kinds the proxies hand out are instantiated once, in input_register_info.cpp (see the extern
+// declarations at the end), instead of in every file that sees a token.
 template <class T>
 class InputEventRegisterInfo : public InputEventRegisterInfo<> {
  public:
   InputEventHandle<T> callBack;
 
-  void AddListener() override { InputManager::AddListener<T>(eventKey, callBack); }
-  void RemoveListener() override { InputManager::RemoveListener<T>(eventKey, callBack); }
+  void AddListener() override;
+  void RemoveListener() override;
 
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputEventRegisterInfo<T>>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
+
+template <class T>
+void InputEventRegisterInfo<T>::AddListener() {
+  InputManager::AddListener<T>(eventKey, callBack);
+}
+template <class T>
+void InputEventRegisterInfo<T>::RemoveListener() {
+  InputManager::RemoveListener<T>(eventKey, callBack);
+}
+template <class T>
+void InputEventRegisterInfo<T>::ReturnToPool(InputEventRegisterInfo<>* self) {
+  PutBack<InputEventRegisterInfo<T>>(self);
+}
 
 class InputButtonClickRegisterInfo final : public InputEventRegisterInfo<InputUIOnClickEvent> {
  public:
   engine::Ref<engine::Button> m_button;
   engine::Multicast<> m_OnClick;  // hooked to the button's click
 
-  void AddListener() override {
-    InputEventRegisterInfo::AddListener();
-    if (auto* b = m_button.Get()) b->onClick.Combine(m_OnClick);
-  }
-  void RemoveListener() override {
-    InputEventRegisterInfo::RemoveListener();
-    if (auto* b = m_button.Get()) b->onClick.Remove(m_OnClick);
-  }
-  void OnPush() override {
-    m_button.Reset();
-    m_OnClick.Clear();
-    callBack.Clear();
-  }
+  void AddListener() override;
+  void RemoveListener() override;
+  void OnPush() override;
 
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputButtonClickRegisterInfo>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
 
 class InputlongPressRegisterInfo final : public InputEventRegisterInfo<InputUILongPressEvent> {
@@ -89,59 +90,53 @@ class InputlongPressRegisterInfo final : public InputEventRegisterInfo<InputUILo
   engine::Ref<LongPressAcceptor> m_acceptor;
   InputUIEventLongPressCallBack m_OnLongPress;  // hooked to the acceptor's OnLongPress
 
-  void AddListener() override {
-    InputEventRegisterInfo::AddListener();
-    if (auto* a = m_acceptor.Get()) a->OnLongPress.Combine(m_OnLongPress);
-  }
-  void RemoveListener() override {
-    InputEventRegisterInfo::RemoveListener();
-    if (auto* a = m_acceptor.Get()) a->OnLongPress.Remove(m_OnLongPress);
-  }
-  void OnPush() override {
-    m_acceptor.Reset();
-    m_OnLongPress.Clear();
-    callBack.Clear();
-  }
+  void AddListener() override;
+  void RemoveListener() override;
+  void OnPush() override;
 
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputlongPressRegisterInfo>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
 
-// The three drag tokens differ only in their event and the acceptor chain they hook.
+// The three drag tokens differ only in their event and the acceptor chain they hook. Defined, for those
+// three, in input_register_info.cpp.
 template <class Event, InputUIEventDragCallBack DragAcceptor::*Chain>
 class InputDragRegisterInfoOf : public InputEventRegisterInfo<Event> {
  public:
   engine::Ref<DragAcceptor> m_acceptor;
   InputUIEventDragCallBack m_handler;  // hooked to the acceptor's chain of this phase
 
-  void AddListener() override {
-    InputEventRegisterInfo<Event>::AddListener();
-    if (auto* a = m_acceptor.Get()) (a->*Chain).Combine(m_handler);
-  }
-  void RemoveListener() override {
-    InputEventRegisterInfo<Event>::RemoveListener();
-    if (auto* a = m_acceptor.Get()) (a->*Chain).Remove(m_handler);
-  }
-  void OnPush() override {
-    m_acceptor.Reset();
-    m_handler.Clear();
-    this->callBack.Clear();
-  }
+  void AddListener() override;
+  void RemoveListener() override;
+  void OnPush() override;
 };
 
 class InputDragRegisterInfo final : public InputDragRegisterInfoOf<InputUIOnDragEvent, &DragAcceptor::m_OnDrag> {
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputDragRegisterInfo>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
 class InputBeginDragRegisterInfo final
     : public InputDragRegisterInfoOf<InputUIOnBeginDragEvent, &DragAcceptor::m_OnBeginDrag> {
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputBeginDragRegisterInfo>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
 class InputEndDragRegisterInfo final
     : public InputDragRegisterInfoOf<InputUIOnEndDragEvent, &DragAcceptor::m_OnEndDrag> {
  protected:
-  void ReturnToPool(InputEventRegisterInfo<>* self) override { PutBack<InputEndDragRegisterInfo>(self); }
+  void ReturnToPool(InputEventRegisterInfo<>* self) override;
 };
+
+// Instantiated in input_register_info.cpp: the listener plumbing of each kind (dispatcher, type
+// descriptor, pools) is heavy to compile and is needed only once.
+extern template class InputEventRegisterInfo<InputUIOnClickEvent>;
+extern template class InputEventRegisterInfo<InputUILongPressEvent>;
+extern template class InputEventRegisterInfo<InputUIOnDragEvent>;
+extern template class InputEventRegisterInfo<InputUIOnBeginDragEvent>;
+extern template class InputEventRegisterInfo<InputUIOnEndDragEvent>;
+extern template class InputEventRegisterInfo<InputUIOnScrollEvent>;
+extern template class InputEventRegisterInfo<InputUIOnMouseEvent>;
+extern template class InputDragRegisterInfoOf<InputUIOnDragEvent, &DragAcceptor::m_OnDrag>;
+extern template class InputDragRegisterInfoOf<InputUIOnBeginDragEvent, &DragAcceptor::m_OnBeginDrag>;
+extern template class InputDragRegisterInfoOf<InputUIOnEndDragEvent, &DragAcceptor::m_OnEndDrag>;
 
 }  // namespace core
