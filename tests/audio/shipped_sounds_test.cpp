@@ -13,7 +13,7 @@
 namespace {
 
 TEST(ShippedSounds, EveryNamedSoundIsListedAndDecodes) {
-  const std::string root = std::string(PLANET_TEST_SOURCE_DIR) + "/assets/Resources/";
+  const std::string root = PLANET_TEST_SOURCE_DIR "/assets/Resources/";
   std::ifstream manifestFile(root + "ResourcesManifest.txt");
   const std::string manifest((std::istreambuf_iterator<char>(manifestFile)), {});
   struct Sound {

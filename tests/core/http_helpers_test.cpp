@@ -203,7 +203,11 @@ class UploadTest : public HttpHelpersTest {
 };
 
 TEST_F(UploadTest, GoldenBody) {
-  HTTPTool::s_boundarySource = [] { return std::string(27, '-') + "0123456789abcdef0123456789abcdef"; };
+  HTTPTool::s_boundarySource = [] {
+    std::string boundary(27, '-');
+    boundary += "0123456789abcdef0123456789abcdef";
+    return boundary;
+  };
   const auto file = dir.Path() / "log \"1\".txt";
   std::ofstream(file, std::ios::binary) << "line\r\n--not the boundary\r\n";
   // The bytes sent, byte by byte.
