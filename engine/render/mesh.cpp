@@ -301,12 +301,12 @@ void Mesh::RecalculateNormals() {
   face_normals_.resize(rows_.triangles.size() / 3);
   const Vector3* v = vertices_.data();
   Vector3* n = normals_.data();
-  Vector3* kept = face_normals_.data();
+  KeptFaceNormal* kept = face_normals_.data();
   const std::int32_t* t = rows_.triangles.data();
   const std::int32_t* end = t + rows_.triangles.size();
   for (; t != end; t += 3, ++kept) {
     const Vector3 face = FaceNormal(v, t);
-    *kept = face;
+    kept->n = face;
     n[t[0]] += face;
     n[t[1]] += face;
     n[t[2]] += face;
@@ -380,13 +380,13 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   std::int32_t* around = around_.data();
   std::size_t na = 0;
   const Vector3* v = vertices_.data();
-  Vector3* face_normals = face_normals_.data();
+  KeptFaceNormal* face_normals = face_normals_.data();
   for (std::size_t i = 0; i < nf; ++i) {
     const std::int32_t* t = triangles + 3 * listed[i];
 #if defined(__SSE2__)
-    StoreVector3(face_normals[listed[i]], FaceNormalSse(v, t));
+    _mm_store_ps(&face_normals[listed[i]].n.x, FaceNormalSse(v, t));  // the fourth lane is zero
 #else
-    face_normals[listed[i]] = FaceNormal(v, t);
+    face_normals[listed[i]].n = FaceNormal(v, t);
 #endif
     for (int c = 0; c < 3; ++c) {
       const std::int32_t w = t[c];
@@ -405,10 +405,10 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     const std::int32_t* k = row + start[w];
     const std::int32_t* end = row + start[w + 1];
     if (end - k == 6) {  // most vertices of a subdivided surface: the same sum without the loop's test
-      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, LoadVector3(face_normals[k[j]]));
+      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, _mm_load_ps(&face_normals[k[j]].n.x));
       return sum;
     }
-    for (; k != end; ++k) sum = _mm_add_ps(sum, LoadVector3(face_normals[*k]));
+    for (; k != end; ++k) sum = _mm_add_ps(sum, _mm_load_ps(&face_normals[*k].n.x));
     return sum;
   };
   for (; i + 4 <= na; i += 4) {
@@ -423,7 +423,7 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   for (; i < na; ++i) {
     const std::int32_t w = around[i];
     Vector3 sum{};
-    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]];
+    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]].n;
     normals[w] = NormalOfSum(sum);
   }
   ++vertex_version_;
