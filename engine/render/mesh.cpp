@@ -340,6 +340,27 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   }
   // Positions, and the bounds: grown by the new places, or made again when a moved vertex stood on them.
   bool rebound = false;
+#if defined(__SSE2__)
+  {
+    // The loop below four lanes at a time (the fourth lane, zero, left out of every test):
+    // minps(after, lo) is after < lo ? after : lo, as std::min(lo, after) picks; likewise maxps.
+    __m128 lo = LoadVector3(bounds_min_), hi = LoadVector3(bounds_max_);
+    int stood_or_not_finite = 0;
+    for (std::int32_t m : moved) {
+      const __m128 before = LoadVector3(vertices_[static_cast<std::size_t>(m)]);
+      const __m128 after = LoadVector3(positions[static_cast<std::size_t>(m)]);
+      const __m128 on_bounds = _mm_or_ps(_mm_cmpeq_ps(before, lo), _mm_cmpeq_ps(before, hi));
+      const __m128 not_finite = _mm_cmpneq_ps(_mm_sub_ps(after, after), _mm_setzero_ps());  // infinite or not a number
+      stood_or_not_finite |= _mm_movemask_ps(_mm_or_ps(on_bounds, not_finite));
+      StoreVector3(vertices_[static_cast<std::size_t>(m)], after);
+      lo = _mm_min_ps(after, lo);
+      hi = _mm_max_ps(after, hi);
+    }
+    rebound = (stood_or_not_finite & 7) != 0;
+    StoreVector3(bounds_min_, lo);
+    StoreVector3(bounds_max_, hi);
+  }
+#else
   for (std::int32_t m : moved) {
     const Vector3 before = vertices_[static_cast<std::size_t>(m)];
     const Vector3 after = positions[static_cast<std::size_t>(m)];
@@ -350,6 +371,7 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     bounds_min_ = {std::min(bounds_min_.x, after.x), std::min(bounds_min_.y, after.y), std::min(bounds_min_.z, after.z)};
     bounds_max_ = {std::max(bounds_max_.x, after.x), std::max(bounds_max_.y, after.y), std::max(bounds_max_.z, after.z)};
   }
+#endif
   if (rebound)
     RecalculateBounds();
   else
@@ -361,20 +383,26 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   const std::int32_t* start = rows_.start.data();
   const std::int32_t* row = rows_.faces.data();
   const std::int32_t* triangles = rows_.triangles.data();
-  std::uint32_t* face_mark = faces_seen_.data();
-  std::uint32_t* vertex_mark = seen_.data();
-  const std::uint32_t stamp = stamp_;
+  std::uint8_t* face_mark = faces_seen_.data();
+  std::uint8_t* vertex_mark = seen_.data();
+  const std::uint8_t stamp = stamp_;
   changed_faces_.resize(faces + 1);  // one past the last: the slot a repeated entry is written to
   std::int32_t* listed = changed_faces_.data();
   std::size_t nf = 0;
+  auto list_face = [&](std::int32_t f) {
+    const bool fresh = face_mark[f] != stamp;
+    face_mark[f] = stamp;
+    listed[nf] = f;
+    nf += fresh;
+  };
   for (std::int32_t m : moved) {
-    for (std::int32_t k = start[m]; k < start[m + 1]; ++k) {
-      const std::int32_t f = row[k];
-      const bool fresh = face_mark[f] != stamp;
-      face_mark[f] = stamp;
-      listed[nf] = f;
-      nf += fresh;
+    const std::int32_t* k = row + start[m];
+    const std::int32_t* end = row + start[m + 1];
+    if (end - k == 6) {  // most vertices of a subdivided surface: the same faces without the loop's test
+      for (int j = 0; j < 6; ++j) list_face(k[j]);
+      continue;
     }
+    for (; k != end; ++k) list_face(*k);
   }
   around_.resize(vertices_.size() + 1);
   std::int32_t* around = around_.data();
