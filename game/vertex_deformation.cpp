@@ -228,15 +228,9 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   const std::size_t whole = n / 8;  // whole groups; a last shorter one after them
   const std::size_t groups = blocks.GroupCount();
   const std::uint8_t* awake = blocks.AwakeGroups().data();
-  // The list holds at most the awake groups' vertices: sized to that, not to every vertex, as growing it
-  // again each frame fills what it grows by.
-  std::size_t bound = 0;
-  for (std::size_t base = 0; base < groups; base += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
-    bound += static_cast<std::size_t>((word * 0x0101010101010101u) >> 56);  // the sum of the eight flags (0 or 1)
-  }
-  moved.resize(bound * 8);
+  // Listed into the blocks' own list, which holds a place for every vertex and keeps it: `moved` then takes a
+  // copy of the moved ones alone (growing `moved` to every vertex each frame would fill what it grows by).
+  std::int32_t* out = blocks.Listing().data();
   // The flags are read eight at a time: a word without a bit set is eight groups at rest, passed at once.
   for (std::size_t base = 0; base < groups; base += 8) {
     std::uint64_t word = 0;
@@ -246,20 +240,20 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
       word &= word - 1;
       const std::size_t first = g * 8;
       if (g < whole) {
-        const RunStep r = StepGroupOfEight(x, v, first, k, dt, tiny, moved.data() + count, blocks);
+        const RunStep r = StepGroupOfEight(x, v, first, k, dt, tiny, out + count, blocks);
         count += r.listed;
         stepped |= r.stepped;
         blocks.SetAwake(g, !r.at_rest);
       } else {
-        const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, moved.data() + count);
-        if (r.listed != 0) blocks.GrowGroup(first, std::span(moved).subspan(count, r.listed), displaced);
+        const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, out + count);
+        if (r.listed != 0) blocks.GrowGroup(first, std::span<const std::int32_t>(out + count, r.listed), displaced);
         count += r.listed;
         stepped |= r.stepped;
         if (r.at_rest) blocks.Sleep(g);
       }
     }
   }
-  moved.resize(count);
+  moved.assign(out, out + count);
   return stepped;
 }
 
@@ -296,6 +290,7 @@ void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
   runs_.assign((positions.size() + kRun - 1) / kRun, Box{});
   groups_.assign((positions.size() + kGroup - 1) / kGroup, Box{});
   awake_.assign(groups_.size(), 1);
+  listing_.assign(positions.size(), 0);
   for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
 }
 

@@ -69,6 +69,8 @@ class VertexBlocks {
     fn(runs_[group / (kRun / kGroup)]);
   }
   void SetAwake(std::size_t group, bool awake) { awake_[group] = awake; }
+  // A place per vertex for the step to list the moved ones in (its contents are the step's own).
+  std::span<std::int32_t> Listing() { return listing_; }
   void Wake(std::size_t vertex) {
     if (vertex / kGroup < awake_.size()) awake_[vertex / kGroup] = 1;
   }
@@ -128,6 +130,7 @@ class VertexBlocks {
   std::vector<Box> groups_;
   std::vector<std::uint8_t> awake_;  // per group
   std::size_t vertices_ = 0;
+  std::vector<std::int32_t> listing_;  // the step's scratch list
 };
 
 // The step with the moved list, over the groups of `blocks` that are awake only (the same positions,
