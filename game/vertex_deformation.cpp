@@ -323,6 +323,48 @@ inline bool MayReach(const VertexBlocks::Box& box, __m128 point, float radius) {
   const __m128 d2 = _mm_add_ss(xy, _mm_movehl_ps(sq, sq));
   return !_mm_comigt_ss(d2, _mm_set_ss(radius));  // not a number compares as not greater
 }
+
+// PushVertexInGroup of four vertices at once, from the twelve components of their places and velocities in three
+// registers each (lane l of register q holds component (4q + l) % 3): the squared distances are summed as
+// SqrMagnitude sums (x, then y, then z), and each component of a velocity gains dir * gain as the plain push
+// adds it. `point` and `dir` come in the same three patterns.
+struct Pattern {
+  __m128 q[3];
+  explicit Pattern(engine::Vector3 p)
+      : q{_mm_setr_ps(p.x, p.y, p.z, p.x), _mm_setr_ps(p.y, p.z, p.x, p.y), _mm_setr_ps(p.z, p.x, p.y, p.z)} {}
+};
+
+inline bool PushFour(const float* places, float* velocities, const Pattern& point, const Pattern& dir, __m128 force,
+                     __m128 radius) {
+  __m128 sq[3];
+  for (int q = 0; q < 3; ++q) {
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(places + 4 * q), point.q[q]);
+    sq[q] = _mm_mul_ps(d, d);
+  }
+  // The squares by axis: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3 to x0..x3, y0..y3, z0..z3.
+  const __m128 t = _mm_shuffle_ps(sq[1], sq[2], _MM_SHUFFLE(2, 1, 3, 2));  // x2 y2 x3 y3
+  const __m128 u = _mm_shuffle_ps(sq[0], sq[1], _MM_SHUFFLE(0, 0, 2, 1));  // y0 z0 y1 y1
+  const __m128 w = _mm_shuffle_ps(sq[0], sq[1], _MM_SHUFFLE(1, 1, 2, 2));  // z0 z0 z1 z1
+  const __m128 x = _mm_shuffle_ps(sq[0], t, _MM_SHUFFLE(2, 0, 3, 0));
+  const __m128 y = _mm_shuffle_ps(u, t, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128 z = _mm_shuffle_ps(w, sq[2], _MM_SHUFFLE(3, 0, 2, 0));
+  const __m128 d2 = _mm_add_ps(_mm_add_ps(x, y), z);
+  const __m128 reached = _mm_cmpngt_ps(d2, radius);  // !(d2 > radius): a distance that is not a number reaches
+  const __m128 gain = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(radius, d2), force), _mm_set1_ps(0.1f));
+  // Back to the components' pattern: g0 g0 g0 g1 | g1 g1 g2 g2 | g2 g3 g3 g3, and the same for the reach.
+  const __m128 gains[3] = {_mm_shuffle_ps(gain, gain, _MM_SHUFFLE(1, 0, 0, 0)),
+                           _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(2, 2, 1, 1)),
+                           _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(3, 3, 3, 2))};
+  const __m128 keep[3] = {_mm_shuffle_ps(reached, reached, _MM_SHUFFLE(1, 0, 0, 0)),
+                          _mm_shuffle_ps(reached, reached, _MM_SHUFFLE(2, 2, 1, 1)),
+                          _mm_shuffle_ps(reached, reached, _MM_SHUFFLE(3, 3, 3, 2))};
+  for (int q = 0; q < 3; ++q) {
+    const __m128 v = _mm_loadu_ps(velocities + 4 * q);
+    const __m128 pushed = _mm_add_ps(v, _mm_mul_ps(dir.q[q], gains[q]));
+    _mm_storeu_ps(velocities + 4 * q, _mm_or_ps(_mm_and_ps(keep[q], pushed), _mm_andnot_ps(keep[q], v)));
+  }
+  return _mm_movemask_ps(reached) != 0;
+}
 #endif
 
 }  // namespace
@@ -338,6 +380,9 @@ void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::
 #if defined(__SSE2__)
   const __m128 p = _mm_setr_ps(point.x, point.y, point.z, 0);
   auto may_reach = [&](const VertexBlocks::Box& box) { return MayReach(box, p, radius); };
+  const Pattern point_pattern(point), dir_pattern(dir);
+  const __m128 force4 = _mm_set1_ps(force), radius4 = _mm_set1_ps(radius);
+  static_assert(VertexBlocks::kGroup == 8, "a group is pushed as two fours");
 #else
   auto may_reach = [&](const VertexBlocks::Box& box) { return !(box.SqrDistance(point) > radius); };
 #endif
@@ -349,6 +394,16 @@ void PushVertices(std::span<const engine::Vector3> displaced, std::span<engine::
       const std::size_t first = g * VertexBlocks::kGroup;
       const std::size_t end = std::min(n, first + VertexBlocks::kGroup);
       bool reached = false;
+#if defined(__SSE2__)
+      if (end - first == 8) {
+        const float* places = &displaced[first].x;
+        float* moving = &velocities[first].x;
+        reached = PushFour(places, moving, point_pattern, dir_pattern, force4, radius4);
+        reached |= PushFour(places + 12, moving + 12, point_pattern, dir_pattern, force4, radius4);
+        if (reached) blocks.Wake(first);
+        continue;
+      }
+#endif
       for (std::size_t i = first; i < end; ++i)
         reached |= PushVertexInGroup(displaced[i], velocities[i], point, force, dir, radius);
       if (reached) blocks.Wake(first);
