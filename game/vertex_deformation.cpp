@@ -127,14 +127,19 @@ inline void GrowBoxes(VertexBlocks& blocks, std::size_t group, __m128 lo, __m128
   blocks.ForGroupBoxes(group, grow);
 }
 
-// StepRun of one whole group of eight vertices, in vector code by hand: 24 components are six vectors of four,
-// and the changed components come out as bits, so the group lists its moved vertices without a byte array.
-// Element for element the same arithmetic as StepRun (the tests compare the two). The group's box grows by all
-// eight places: those that did not move are in it already, and a place that is not a number never compares
-// equal to itself, so it always counts as moved. Nothing here branches on the numbers: whether a group moved
-// or came to rest is a coin toss for the processor.
-RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float dt, float tiny, std::int32_t* out,
-                         VertexBlocks& blocks) {
+// What the step of one whole group found: bit j of `changed` tells whether component j changed.
+struct EightStep {
+  unsigned changed = 0;
+  bool stepped = false;
+  bool at_rest = false;
+};
+
+// StepRun of one whole group of eight vertices without the list, in vector code by hand: 24 components are six
+// vectors of four, and the changed components come out as bits. Element for element the same arithmetic as
+// StepRun (the tests compare the two). Nothing here branches on the numbers: whether a group moved is a coin
+// toss for the processor. The groups that moved are listed afterwards (ListEight), apart from those that only
+// slowed down: about half the awake groups, whose velocities decay for many frames after their places stopped.
+EightStep StepEight(float* x, float* v, std::size_t first, float k, float dt, float tiny) {
   float* xb = x + 3 * first;
   float* vb = v + 3 * first;
   const __m128 kk = _mm_set1_ps(k), dd = _mm_set1_ps(dt), tt = _mm_set1_ps(tiny), zero = _mm_setzero_ps();
@@ -142,8 +147,7 @@ RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float d
   // The bits of every step and every velocity, or-ed: a float is not zero (either sign) when any bit but its
   // sign is set, a number that is not one included.
   __m128 steps = zero, velocities = zero;
-  __m128 places[6];
-  unsigned changed = 0;  // bit j: component j changed
+  unsigned changed = 0;
   for (int q = 0; q < 6; ++q) {
     __m128 vj = _mm_mul_ps(_mm_loadu_ps(vb + 4 * q), kk);
     vj = _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(vj, magnitude), tt), vj);  // FlushTiny
@@ -154,27 +158,36 @@ RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float d
     velocities = _mm_or_ps(velocities, vj);
     _mm_storeu_ps(vb + 4 * q, vj);
     _mm_storeu_ps(xb + 4 * q, after);
-    places[q] = after;
     changed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(after, before))) << (4 * q);
   }
-  const __m128 nan = _mm_or_ps(_mm_or_ps(_mm_cmpunord_ps(places[0], places[3]), _mm_cmpunord_ps(places[1], places[4])),
-                               _mm_cmpunord_ps(places[2], places[5]));
-  RunStep r;
+  EightStep r;
+  r.changed = changed;
   r.stepped = _mm_movemask_ps(_mm_cmpneq_ps(_mm_and_ps(steps, magnitude), zero)) != 0;
   r.at_rest = (changed == 0) & (_mm_movemask_ps(_mm_cmpneq_ps(_mm_and_ps(velocities, magnitude), zero)) == 0);
-  std::size_t listed = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    out[listed] = static_cast<std::int32_t>(first + i);
-    listed += ((changed >> (3 * i)) & 7u) != 0;
-  }
-  r.listed = listed;
+  return r;
+}
+
+// For a whole group whose step changed the components `changed`: lists its moved vertices at `out` (returns
+// how many) and grows its boxes by all eight places. Those that did not move are in the boxes already, and a
+// place that is not a number never compares equal to itself, so it always counts as moved.
+std::size_t ListEight(const float* x, std::size_t first, unsigned changed, std::int32_t* out, VertexBlocks& blocks) {
+  const float* xb = x + 3 * first;
+  __m128 places[6];
+  for (int q = 0; q < 6; ++q) places[q] = _mm_loadu_ps(xb + 4 * q);
+  const __m128 nan = _mm_or_ps(_mm_or_ps(_mm_cmpunord_ps(places[0], places[3]), _mm_cmpunord_ps(places[1], places[4])),
+                               _mm_cmpunord_ps(places[2], places[5]));
   if (_mm_movemask_ps(nan) != 0) {  // the box holds everything
     const float inf = std::numeric_limits<float>::infinity();
     blocks.GrowGroupBox(first / 8, {-inf, -inf, -inf}, {inf, inf, inf});
   } else {
     GrowBoxes(blocks, first / 8, CornerOfEight<true>(places), CornerOfEight<false>(places));
   }
-  return r;
+  std::size_t listed = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    out[listed] = static_cast<std::int32_t>(first + i);
+    listed += ((changed >> (3 * i)) & 7u) != 0;
+  }
+  return listed;
 }
 #else
 RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float dt, float tiny, std::int32_t* out,
@@ -232,6 +245,40 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   // copy of the moved ones alone (growing `moved` to every vertex each frame would fill what it grows by).
   std::int32_t* out = blocks.Listing().data();
   // The flags are read eight at a time: a word without a bit set is eight groups at rest, passed at once.
+#if defined(__SSE2__)
+  // Every awake whole group stepped, those that moved noted in order (group, changed components); then those
+  // listed, and the last shorter group after them all.
+  std::uint32_t* moving = blocks.MovingGroups().data();
+  std::size_t nm = 0;
+  bool last = false;
+  for (std::size_t base = 0; base < groups; base += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
+    while (word != 0) {
+      const std::size_t g = base + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+      word &= word - 1;
+      if (g >= whole) {
+        last = true;
+        continue;
+      }
+      const EightStep r = StepEight(x, v, g * 8, k, dt, tiny);
+      stepped |= r.stepped;
+      blocks.SetAwake(g, !r.at_rest);
+      moving[2 * nm] = static_cast<std::uint32_t>(g);
+      moving[2 * nm + 1] = r.changed;
+      nm += r.changed != 0;
+    }
+  }
+  for (std::size_t j = 0; j < nm; ++j) count += ListEight(x, moving[2 * j] * std::size_t{8}, moving[2 * j + 1], out + count, blocks);
+  if (last) {
+    const std::size_t first = whole * 8;
+    const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, out + count);
+    if (r.listed != 0) blocks.GrowGroup(first, std::span<const std::int32_t>(out + count, r.listed), displaced);
+    count += r.listed;
+    stepped |= r.stepped;
+    if (r.at_rest) blocks.Sleep(whole);
+  }
+#else
   for (std::size_t base = 0; base < groups; base += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
@@ -253,6 +300,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
       }
     }
   }
+#endif
   moved.assign(out, out + count);
   return stepped;
 }
@@ -291,6 +339,7 @@ void VertexBlocks::Rebuild(std::span<const engine::Vector3> positions) {
   groups_.assign((positions.size() + kGroup - 1) / kGroup, Box{});
   awake_.assign(groups_.size(), 1);
   listing_.assign(positions.size(), 0);
+  moving_.assign(2 * groups_.size(), 0);
   for (std::size_t i = 0; i < positions.size(); ++i) Grow(i, positions[i]);
 }
 

@@ -71,6 +71,8 @@ class VertexBlocks {
   void SetAwake(std::size_t group, bool awake) { awake_[group] = awake; }
   // A place per vertex for the step to list the moved ones in (its contents are the step's own).
   std::span<std::int32_t> Listing() { return listing_; }
+  // Two places per group for the step to note the groups that moved (likewise its own).
+  std::span<std::uint32_t> MovingGroups() { return moving_; }
   void Wake(std::size_t vertex) {
     if (vertex / kGroup < awake_.size()) awake_[vertex / kGroup] = 1;
   }
@@ -130,7 +132,8 @@ class VertexBlocks {
   std::vector<Box> groups_;
   std::vector<std::uint8_t> awake_;  // per group
   std::size_t vertices_ = 0;
-  std::vector<std::int32_t> listing_;  // the step's scratch list
+  std::vector<std::int32_t> listing_;  // the step's scratch lists
+  std::vector<std::uint32_t> moving_;
 };
 
 // The step with the moved list, over the groups of `blocks` that are awake only (the same positions,
