@@ -83,11 +83,6 @@ class VertexBlocks {
   std::size_t GroupCount() const { return awake_.size(); }
   std::size_t VertexCount() const { return vertices_; }
   std::size_t BlockCount() const { return runs_.size(); }
-  // The squared distance from `point` to the box of run `block` (of group `group`), computed so that it is
-  // never more than the squared distance PushVertex computes for any vertex inside: per axis the gap to the
-  // box (rounding is monotonic, so a vertex inside is never nearer on any axis).
-  float SqrDistance(std::size_t block, engine::Vector3 point) const { return runs_[block].SqrDistance(point); }
-  float GroupSqrDistance(std::size_t group, engine::Vector3 point) const { return groups_[group].SqrDistance(point); }
 
   // A box, each corner padded to 16 bytes for the vector code of the push.
   struct alignas(16) Box {
@@ -109,8 +104,10 @@ class VertexBlocks {
       lo = {b.lo.x < lo.x ? b.lo.x : lo.x, b.lo.y < lo.y ? b.lo.y : lo.y, b.lo.z < lo.z ? b.lo.z : lo.z};
       hi = {b.hi.x > hi.x ? b.hi.x : hi.x, b.hi.y > hi.y ? b.hi.y : hi.y, b.hi.z > hi.z ? b.hi.z : hi.z};
     }
-    // Per axis the gap max(lo - p, p - hi, 0) (a gap that is not a number counts as none), squared and
-    // summed in the order SqrMagnitude sums.
+    // The squared distance from `p` to the box, never more than the squared distance PushVertex computes for
+    // any vertex inside: per axis the gap max(lo - p, p - hi, 0) (a gap that is not a number counts as none;
+    // rounding is monotonic, so a vertex inside is never nearer on any axis), squared and summed in the order
+    // SqrMagnitude sums.
     float SqrDistance(engine::Vector3 p) const {
       const engine::Vector3 g{Gap(lo.x, hi.x, p.x), Gap(lo.y, hi.y, p.y), Gap(lo.z, hi.z, p.z)};
       return g.SqrMagnitude();
