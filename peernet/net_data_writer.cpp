@@ -89,9 +89,9 @@ void NetDataWriter::Reset(int size) {
   cursor_ = data_.get();
 }
 
-NetDataWriter::Grown NetDataWriter::Grow(const std::uint8_t* begin, const std::uint8_t* end, std::uintptr_t next,
+NetDataWriter::Grown NetDataWriter::Grow(const std::uint8_t* begin, const std::uint8_t* at, const std::uint8_t* end,
                                          std::size_t width, bool autoResize) {
-  const auto position = static_cast<std::size_t>(next - width - Address(begin));
+  const auto position = static_cast<std::size_t>(at - begin);
   const auto size = static_cast<std::size_t>(end - begin);
   if (width > kMaxSize - position) throw std::length_error("NetDataWriter size overflow");
   const std::size_t want = position + width;

@@ -123,12 +123,11 @@ class NetDataWriter {
     std::uint8_t* at;
     std::uint8_t* end;
   };
-  // Room for a value of `width` bytes that would end at address `next` (which may lie past the end of
-  // the buffer [begin, end)): a new buffer of doubled capacity, or a throw (std::out_of_range without
-  // auto-resize, std::length_error past 2 GiB) before anything is written. Out of line, off the
-  // callers' loops, and static: it sees the buffer, never the writer.
-  [[gnu::cold, gnu::noinline]] static Grown Grow(const std::uint8_t* begin, const std::uint8_t* end,
-                                                 std::uintptr_t next, std::size_t width, bool autoResize);
+  // Room for `width` more bytes at `at` in the buffer [begin, end): a new buffer of doubled capacity, or
+  // a throw (std::out_of_range without auto-resize, std::length_error past 2 GiB) before anything is
+  // written. Out of line, off the callers' loops, and static: it sees the buffer, never the writer.
+  [[gnu::cold, gnu::noinline]] static Grown Grow(const std::uint8_t* begin, const std::uint8_t* at,
+                                                 const std::uint8_t* end, std::size_t width, bool autoResize);
   // `size` bytes, the first `used` of them copied from `old`, the rest zero.
   static std::unique_ptr<std::uint8_t[]> Reallocate(const std::uint8_t* old, std::size_t used, std::size_t size);
   // The initial size as a byte count; throws std::invalid_argument for a size the writer cannot use.
@@ -143,32 +142,31 @@ class NetDataWriter {
     end_ = grown.end;
     return grown.at;
   }
-  // Addresses as integers: the end of a value that does not fit may lie past the buffer, where no
-  // pointer may be formed.
-  static std::uintptr_t Address(const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p); }
+  // Whether `width` bytes at `p` pass `end`. Compared as addresses so that p + width, which may lie
+  // past the buffer, is never formed as a pointer; the sum then serves as the next cursor too.
+  static bool Past(const std::uint8_t* p, std::size_t width, const std::uint8_t* end) {
+    return reinterpret_cast<std::uintptr_t>(p) + width > reinterpret_cast<std::uintptr_t>(end);
+  }
   // Room for `width` more bytes; returns the cursor.
   std::uint8_t* Reserve(std::size_t width) {
-    const std::uintptr_t next = Address(cursor_) + width;
-    if (next > Address(end_)) [[unlikely]] return Adopt(Grow(data_.get(), end_, next, width, autoResize_));
+    if (static_cast<std::size_t>(end_ - cursor_) < width) [[unlikely]]
+      return Adopt(Grow(data_.get(), cursor_, end_, width, autoResize_));
     return cursor_;
   }
   // The hot path of every fixed-width value: one compare against the end, one store, one pointer bump.
-  // The bump comes first and the value is stored just below the new cursor, so a loop of Put calls
-  // carries the one pointer (the growth call is given the new address too, not the old cursor).
   template <class U>
   void PutFixed(U value) {
     using Bits = FastBitConverter::BitsOf<U>;
+    std::uint8_t* p = cursor_;
     const ByteOrder order = byteOrder_;
-    std::uintptr_t next = Address(cursor_) + sizeof(U);
-    if (next > Address(end_)) [[unlikely]] {
-      next = Address(Adopt(Grow(data_.get(), end_, next, sizeof(U), autoResize_))) + sizeof(U);
+    if (Past(p, sizeof(U), end_)) [[unlikely]] {
+      p = Adopt(Grow(data_.get(), p, end_, sizeof(U), autoResize_));
       // Unchanged by growth. Storing it again from the value the compiler holds tells it so, where the
       // writer is not local: without this the call makes it reload the byte order for every value.
       byteOrder_ = order;
     }
-    std::uint8_t* after = reinterpret_cast<std::uint8_t*>(next);
-    FastBitConverter::Store<Bits>(after - sizeof(U), std::bit_cast<Bits>(value), order);
-    cursor_ = after;
+    FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), order);
+    cursor_ = p + sizeof(U);
   }
   // A count, then one byte per flag (a span of bool or the bit-packed std::vector<bool>).
   template <class Bools>
