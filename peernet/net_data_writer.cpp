@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "peernet/utf8.h"
 
@@ -17,96 +18,90 @@ int CheckedInt(std::size_t n, const char* what) {
   return static_cast<int>(n);
 }
 
+// The capacity that holds `want` bytes: `size` doubled as often as needed, at most the wire's limit.
+std::size_t Doubled(std::size_t size, std::size_t want) {
+  std::size_t capacity = size == 0 ? 1 : size;
+  while (capacity < want) capacity = capacity > kMaxSize / 2 ? kMaxSize : capacity * 2;
+  return capacity;
+}
+
 }  // namespace
 
-NetDataWriter::NetDataWriter(ByteOrder byteOrder) : NetDataWriter(true, InitialSize, byteOrder) {}
-
-NetDataWriter::NetDataWriter(bool autoResize, ByteOrder byteOrder)
-    : NetDataWriter(autoResize, InitialSize, byteOrder) {}
-
-NetDataWriter::NetDataWriter(bool autoResize, int initialSize, ByteOrder byteOrder)
-    : autoResize_(autoResize), byteOrder_(byteOrder) {
+void NetDataWriter::RefuseInitialSize(int initialSize) {
   if (initialSize < 0) throw std::invalid_argument("initialSize must not be negative");
-  if (autoResize && initialSize < 1) throw std::invalid_argument("initialSize must be at least 1 with auto-resize");
-  data_.resize(static_cast<std::size_t>(initialSize));
-  cursor_ = data_.data();
-  end_ = data_.data() + data_.size();
+  throw std::invalid_argument("initialSize must be at least 1 with auto-resize");
+}
+
+std::unique_ptr<std::uint8_t[]> NetDataWriter::Reallocate(const std::uint8_t* old, std::size_t used,
+                                                          std::size_t size) {
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  if (used > 0) std::memcpy(bytes.get(), old, used);
+  std::memset(bytes.get() + used, 0, size - used);
+  return bytes;
 }
 
 NetDataWriter::NetDataWriter(const NetDataWriter& other)
-    : data_(other.data_),
-      cursor_(data_.data() + other.Position()),
-      end_(data_.data() + data_.size()),
+    : data_(Reallocate(other.data_.get(), static_cast<std::size_t>(other.Capacity()),
+                       static_cast<std::size_t>(other.Capacity()))),
+      cursor_(data_.get() + other.Position()),
+      end_(data_.get() + other.Capacity()),
       autoResize_(other.autoResize_),
       byteOrder_(other.byteOrder_) {}
 
 NetDataWriter& NetDataWriter::operator=(const NetDataWriter& other) {
-  if (this != &other) {
-    data_ = other.data_;
-    cursor_ = data_.data() + other.Position();
-    end_ = data_.data() + data_.size();
-    autoResize_ = other.autoResize_;
-    byteOrder_ = other.byteOrder_;
-  }
+  if (this != &other) *this = NetDataWriter(other);
   return *this;
 }
 
-// A moved vector keeps its storage, so the cursor stays valid; the source is left empty.
+// The buffer moves with its pointers; the source is left empty.
 NetDataWriter::NetDataWriter(NetDataWriter&& other) noexcept
     : data_(std::move(other.data_)),
-      cursor_(other.cursor_),
-      end_(other.end_),
+      cursor_(std::exchange(other.cursor_, nullptr)),
+      end_(std::exchange(other.end_, nullptr)),
       autoResize_(other.autoResize_),
-      byteOrder_(other.byteOrder_) {
-  other.data_.clear();
-  other.cursor_ = other.end_ = other.data_.data();
-}
+      byteOrder_(other.byteOrder_) {}
 
 NetDataWriter& NetDataWriter::operator=(NetDataWriter&& other) noexcept {
   if (this != &other) {
     data_ = std::move(other.data_);
-    cursor_ = other.cursor_;
-    end_ = other.end_;
+    cursor_ = std::exchange(other.cursor_, nullptr);
+    end_ = std::exchange(other.end_, nullptr);
     autoResize_ = other.autoResize_;
     byteOrder_ = other.byteOrder_;
-    other.data_.clear();
-    other.cursor_ = other.end_ = other.data_.data();
   }
   return *this;
 }
 
 void NetDataWriter::ResizeIfNeed(int newSize) {
   if (newSize < 0) throw std::length_error("NetDataWriter size overflow");
-  auto want = static_cast<std::size_t>(newSize);
-  if (data_.size() >= want) return;
-  std::size_t capacity = data_.empty() ? 1 : data_.size();
-  while (capacity < want) capacity = capacity > kMaxSize / 2 ? kMaxSize : capacity * 2;
-  const auto position = static_cast<std::size_t>(cursor_ - data_.data());
-  data_.resize(capacity);
-  cursor_ = data_.data() + position;
-  end_ = data_.data() + data_.size();
+  const auto want = static_cast<std::size_t>(newSize);
+  const auto size = static_cast<std::size_t>(Capacity());
+  if (size >= want) return;
+  const std::size_t capacity = Doubled(size, want);
+  const auto position = static_cast<std::size_t>(Position());
+  data_ = Reallocate(data_.get(), size, capacity);
+  cursor_ = data_.get() + position;
+  end_ = data_.get() + capacity;
 }
 
 void NetDataWriter::Reset(int size) {
   ResizeIfNeed(size);
-  cursor_ = data_.data();
+  cursor_ = data_.get();
 }
 
-std::vector<std::uint8_t> NetDataWriter::CopyData() const {
-  const std::uint8_t* begin = data_.data();
-  return {begin, begin + Position()};
-}
-
-NetDataWriter::Room NetDataWriter::Grow(std::size_t width) {
-  const auto position = static_cast<std::size_t>(cursor_ - data_.data());
+NetDataWriter::Grown NetDataWriter::Grow(const std::uint8_t* begin, const std::uint8_t* at, const std::uint8_t* end,
+                                         std::size_t width, bool autoResize) {
+  const auto position = static_cast<std::size_t>(at - begin);
+  const auto size = static_cast<std::size_t>(end - begin);
   if (width > kMaxSize - position) throw std::length_error("NetDataWriter size overflow");
-  const std::size_t end = position + width;
-  if (autoResize_) {
-    ResizeIfNeed(static_cast<int>(end));
-  } else if (end > data_.size()) {
-    throw std::out_of_range("NetDataWriter: write past the end of a fixed-size buffer");
-  }
-  return {cursor_, end_};
+  const std::size_t want = position + width;
+  // The caller has found that `want` bytes do not fit.
+  if (!autoResize) throw std::out_of_range("NetDataWriter: write past the end of a fixed-size buffer");
+  const std::size_t capacity = Doubled(size, want);
+  Grown grown{Reallocate(begin, size, capacity), nullptr, nullptr};
+  grown.at = grown.bytes.get() + position;
+  grown.end = grown.bytes.get() + capacity;
+  return grown;
 }
 
 template <class T>
@@ -153,11 +148,11 @@ void NetDataWriter::Put(std::string_view value, int maxLength) {
 // cursor goes back to where the value began, so no half of it stays in the written bytes.
 template <class Write>
 void NetDataWriter::PutWhole(Write write) {
-  const std::ptrdiff_t start = cursor_ - data_.data();
+  const std::ptrdiff_t start = cursor_ - data_.get();
   try {
     write();
   } catch (...) {
-    cursor_ = data_.data() + start;
+    cursor_ = data_.get() + start;
     throw;
   }
 }

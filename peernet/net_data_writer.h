@@ -9,12 +9,17 @@
 // typed (unaligned) integer stores. An integer store cannot alias a pointer, so in a run of Put calls
 // the compiler keeps the position, the end and the byte order in registers; a char-typed store (memcpy
 // into uint8_t) may alias all three and forces their reload after every value.
+// For a writer local to a function, the compiler can also keep the position out of memory for a whole
+// loop of Put calls (one store after the loop, not one per value) and split the loop by byte order, but
+// only while no call in the loop can see the writer object. So the constructors a loop's writer uses
+// are inline, and the growth path is a static function given the buffer's pointers, not `this`.
 //
 // Texts are UTF-8 with an int32 byte count in front; an empty text is the count 0 alone (the wire
 // has no separate null). Arrays are an int32 element count, then the elements.
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,10 +41,15 @@ class NetDataWriter {
  public:
   static constexpr int InitialSize = 64;
 
-  explicit NetDataWriter(ByteOrder byteOrder = ByteOrder::BigEndian);
-  NetDataWriter(bool autoResize, ByteOrder byteOrder);
+  explicit NetDataWriter(ByteOrder byteOrder = ByteOrder::BigEndian) : NetDataWriter(true, InitialSize, byteOrder) {}
+  NetDataWriter(bool autoResize, ByteOrder byteOrder) : NetDataWriter(autoResize, InitialSize, byteOrder) {}
   // `initialSize` must be at least 1 when auto-resize is on (growth doubles the capacity).
-  NetDataWriter(bool autoResize, int initialSize, ByteOrder byteOrder);
+  NetDataWriter(bool autoResize, int initialSize, ByteOrder byteOrder)
+      : data_(std::make_unique<std::uint8_t[]>(CheckedInitialSize(autoResize, initialSize))),
+        cursor_(data_.get()),
+        end_(data_.get() + initialSize),
+        autoResize_(autoResize),
+        byteOrder_(byteOrder) {}
   // The position is a pointer into the buffer: copies and moves re-aim it at their own buffer.
   NetDataWriter(const NetDataWriter& other);
   NetDataWriter& operator=(const NetDataWriter& other);
@@ -48,19 +58,19 @@ class NetDataWriter {
   ~NetDataWriter() = default;
 
   // The whole buffer, longer than the content; `Length()` bytes of it are written.
-  std::span<const std::uint8_t> Data() const { return data_; }
+  std::span<const std::uint8_t> Data() const { return {data_.get(), end_}; }
   int Length() const { return Position(); }
-  int Position() const { return static_cast<int>(cursor_ - data_.data()); }
-  int Capacity() const { return static_cast<int>(data_.size()); }
+  int Position() const { return static_cast<int>(cursor_ - data_.get()); }
+  int Capacity() const { return static_cast<int>(end_ - data_.get()); }
   ByteOrder byteOrder() const { return byteOrder_; }
   bool AutoResize() const { return autoResize_; }
 
   void ResizeIfNeed(int newSize);
-  void Reset() { cursor_ = data_.data(); }
+  void Reset() { cursor_ = data_.get(); }
   void Reset(int size);
   // Exactly the written bytes.
-  std::vector<std::uint8_t> CopyData() const;
-  std::span<const std::uint8_t> Written() const { return {data_.data(), cursor_}; }
+  std::vector<std::uint8_t> CopyData() const { return std::vector<std::uint8_t>(data_.get(), cursor_); }
+  std::span<const std::uint8_t> Written() const { return {data_.get(), cursor_}; }
 
   void Put(bool value) { PutFixed<std::uint8_t>(value ? 1 : 0); }
   void Put(std::uint8_t value) { PutFixed(value); }
@@ -107,14 +117,31 @@ class NetDataWriter {
   void Put(const NetEndPoint& endPoint);
 
  private:
-  struct Room {
-    std::uint8_t* at;   // the cursor
-    std::uint8_t* end;  // the new buffer end
+  // The buffer after growth: a larger one holding the old bytes, and the cursor and end within it.
+  struct Grown {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint8_t* at;
+    std::uint8_t* end;
   };
-  // Makes room for `width` more bytes at the cursor: grows by doubling, or throws (std::out_of_range
-  // without auto-resize, std::length_error past 2 GiB) before anything is written. Kept out of line,
-  // off the callers' loops.
-  [[gnu::cold, gnu::noinline]] Room Grow(std::size_t width);
+  // Room for `width` more bytes at `at` in the buffer [begin, end): a new buffer of doubled capacity, or
+  // a throw (std::out_of_range without auto-resize, std::length_error past 2 GiB) before anything is
+  // written. Out of line, off the callers' loops, and static: it sees the buffer, never the writer.
+  [[gnu::cold, gnu::noinline]] static Grown Grow(const std::uint8_t* begin, const std::uint8_t* at,
+                                                 const std::uint8_t* end, std::size_t width, bool autoResize);
+  // `size` bytes, the first `used` of them copied from `old`, the rest zero.
+  static std::unique_ptr<std::uint8_t[]> Reallocate(const std::uint8_t* old, std::size_t used, std::size_t size);
+  // The initial size as a byte count; throws std::invalid_argument for a size the writer cannot use.
+  static std::size_t CheckedInitialSize(bool autoResize, int initialSize) {
+    if (initialSize < (autoResize ? 1 : 0)) [[unlikely]] RefuseInitialSize(initialSize);
+    return static_cast<std::size_t>(initialSize);
+  }
+  [[noreturn, gnu::cold]] static void RefuseInitialSize(int initialSize);
+  // Takes the grown buffer; the old one is freed.
+  std::uint8_t* Adopt(Grown grown) {
+    data_ = std::move(grown.bytes);
+    end_ = grown.end;
+    return grown.at;
+  }
   // Whether `width` bytes at `p` pass `end`. Compared as addresses so that p + width, which may lie
   // past the buffer, is never formed as a pointer; the sum then serves as the next cursor too.
   static bool Past(const std::uint8_t* p, std::size_t width, const std::uint8_t* end) {
@@ -123,7 +150,7 @@ class NetDataWriter {
   // Room for `width` more bytes; returns the cursor.
   std::uint8_t* Reserve(std::size_t width) {
     if (static_cast<std::size_t>(end_ - cursor_) < width) [[unlikely]]
-      return Grow(width).at;
+      return Adopt(Grow(data_.get(), cursor_, end_, width, autoResize_));
     return cursor_;
   }
   // The hot path of every fixed-width value: one compare against the end, one store, one pointer bump.
@@ -133,12 +160,9 @@ class NetDataWriter {
     std::uint8_t* p = cursor_;
     const ByteOrder order = byteOrder_;
     if (Past(p, sizeof(U), end_)) [[unlikely]] {
-      const Room room = Grow(sizeof(U));
-      p = room.at;
-      // Grow has set both already. Storing them again from values the compiler can see tells it what
-      // they hold after the call, so a loop of Put calls keeps them in registers; without this the call
-      // on the growth path makes it reload the end and the byte order for every value.
-      end_ = room.end;
+      p = Adopt(Grow(data_.get(), p, end_, sizeof(U), autoResize_));
+      // Unchanged by growth. Storing it again from the value the compiler holds tells it so, where the
+      // writer is not local: without this the call makes it reload the byte order for every value.
       byteOrder_ = order;
     }
     FastBitConverter::Store<Bits>(p, std::bit_cast<Bits>(value), order);
@@ -152,9 +176,9 @@ class NetDataWriter {
   template <class Write>
   void PutWhole(Write write);
 
-  std::vector<std::uint8_t> data_;
-  std::uint8_t* cursor_ = nullptr;  // the write position, within [data_.data(), end_]
-  std::uint8_t* end_ = nullptr;     // data_.data() + data_.size()
+  std::unique_ptr<std::uint8_t[]> data_;  // the buffer, [data_.get(), end_)
+  std::uint8_t* cursor_ = nullptr;        // the write position, within [data_.get(), end_]
+  std::uint8_t* end_ = nullptr;
   bool autoResize_ = true;
   ByteOrder byteOrder_ = ByteOrder::BigEndian;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,15 @@ TEST(NetDataWriterTest, GrowsByDoublingAndKeepsContent) {
   ASSERT_EQ(copy.size(), 65u);
   EXPECT_EQ(copy[0], 0);
   EXPECT_EQ(copy[64], 64);
+  // The buffer past the written bytes is zero, in the grown buffer and in a copy: Data() never
+  // shows memory the writer did not write.
+  const auto expectZeroTail = [](const NetDataWriter& writer) {
+    const auto all = writer.Data();
+    ASSERT_EQ(all.size(), 128u);
+    EXPECT_EQ(std::count(all.begin() + 65, all.end(), 0), 128 - 65);
+  };
+  expectZeroTail(w);
+  expectZeroTail(NetDataWriter(w));
 
   w.Reset();
   EXPECT_EQ(w.Length(), 0);
