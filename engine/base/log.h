@@ -6,6 +6,9 @@
 //  - main-thread handlers run on the main thread: at once for lines logged there, and at the start of
 //    the next frame (FlushMainThread) for lines logged elsewhere.
 // Adding or removing a handler from inside a handler is safe; it takes effect at the next line.
+// RemoveHandler returns once the handler runs nowhere else: a call of it on another thread is waited
+// for, so what the handler captured may go right after. Hence never remove a handler while holding a
+// lock that the handler itself takes.
 
 #include <boost/describe/enum.hpp>
 #include <exception>
