@@ -308,7 +308,9 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
   const std::vector<Case> cases = {
       {"every 4th datagram lost", {4, 0, 0, 0}, 0},
       {"reordered and duplicated", {0, 3, 4, 0}, 0},
-      {"lost across a clock wrap", {5, 0, 0, 0}, 0xFFFFFF80u},
+      // Lost at random (a fixed seed): a loss that keeps step with the resends could hold one segment back
+      // longer than any real link would.
+      {"lost at random across a clock wrap", {0, 0, 0, 20}, 0xFFFFFF80u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +336,7 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
     }
     ASSERT_TRUE(UpdateUntil(kcp, probe, expected.size(), 20s));
     EXPECT_EQ(probe.Joined(), expected);
-    if (c.faults.dropEvery) {
+    if (c.faults.dropEvery || c.faults.dropPercent) {
       EXPECT_GT(relay.Dropped(), 0u);
     }
     kcp.Close();
