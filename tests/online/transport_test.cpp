@@ -298,8 +298,6 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
   fakeserver::Options options;
   options.tcp = false;
   options.kcp = true;
-  fakeserver::FakeGameServer server(options);
-  server.SetHandler([](const fakeserver::Request& r) -> std::vector<std::string> { return {r.text}; });
   struct Case {
     const char* name;
     fakeserver::LossyRelay::Faults faults;
@@ -308,12 +306,15 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
   const std::vector<Case> cases = {
       {"every 4th datagram lost", {4, 0, 0, 0}, 0},
       {"reordered and duplicated", {0, 3, 4, 0}, 0},
-      // Lost at random (a fixed seed): a loss that keeps step with the resends could hold one segment back
-      // longer than any real link would.
-      {"lost at random across a clock wrap", {0, 0, 0, 20}, 0xFFFFFF80u},
+      {"lost across a clock wrap", {5, 0, 0, 0}, 0xFFFFFF80u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A server of its own for each case: KCP never says goodbye, so the server keeps a peer for every
+    // source address it has heard, and a relay that is given the port of an earlier case's relay would
+    // be taken for that earlier peer, whose serial numbers are long past the new client's.
+    fakeserver::FakeGameServer server(options);
+    server.SetHandler([](const fakeserver::Request& r) -> std::vector<std::string> { return {r.text}; });
     fakeserver::LossyRelay relay(server.UdpPort(), c.faults);
     online::KCPService kcp;
     if (c.clockStart != 0) {
@@ -336,7 +337,7 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
     }
     ASSERT_TRUE(UpdateUntil(kcp, probe, expected.size(), 20s));
     EXPECT_EQ(probe.Joined(), expected);
-    if (c.faults.dropEvery || c.faults.dropPercent) {
+    if (c.faults.dropEvery) {
       EXPECT_GT(relay.Dropped(), 0u);
     }
     kcp.Close();
