@@ -31,15 +31,18 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
                        float dt, std::vector<std::int32_t>& moved);
 
 // Boxes around fixed runs of vertices (by index), each holding every vertex of its run, and for smaller groups
-// of vertices whether they may still move. A push tests a run's box before its vertices and skips the runs it
-// cannot reach; the step skips the groups at rest. A box only grows as its vertices move (a dent moves them
-// inwards, so it stays close); Rebuild makes the boxes tight again. A vertex that is not a number opens its box
-// to everything, so a push still reaches it as it would without the boxes.
+// of vertices a box of their own and whether they may still move. A push tests a run's box before its groups'
+// and a group's box before its vertices, and skips what it cannot reach; the step skips the groups at rest. A
+// box only grows as its vertices move (a dent moves them inwards, so it stays close); Rebuild makes the boxes
+// tight again. A vertex that is not a number opens its boxes to everything, so a push still reaches it as it
+// would without the boxes.
 //
 // A group is at rest when the last step left every velocity in it zero and every position a number: a step
 // then changes nothing there. Whatever writes a velocity or a position outside the step wakes the group
 // (pushes do it themselves), so the step looks at it again. Groups are smaller than runs: the vertices a
-// strike sets moving are scattered over the index order, and a step costs by the vertices it looks at.
+// strike sets moving are scattered over the index order, and a step costs by the vertices it looks at. For
+// the same reason a run's box is wide (its vertices lie in several places), and the groups' boxes keep a push
+// from testing every vertex of a run it reaches.
 class VertexBlocks {
  public:
   static constexpr std::size_t kRun = 64;
@@ -49,20 +52,27 @@ class VertexBlocks {
   // Tight boxes around `positions`, every group awake.
   void Rebuild(std::span<const engine::Vector3> positions);
   void Grow(std::size_t vertex, engine::Vector3 p) {
-    const std::size_t b = vertex / kRun;
-    if (b >= lo_.size()) return;
-    engine::Vector3& lo = lo_[b];
-    engine::Vector3& hi = hi_[b];
-    if (p.x != p.x || p.y != p.y || p.z != p.z) {  // not a number: the box holds everything
-      lo = {-kInf, -kInf, -kInf};
-      hi = {kInf, kInf, kInf};
-      return;
-    }
-    lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z};
-    hi = {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z};
+    if (vertex / kRun >= runs_.size()) return;
+    groups_[vertex / kGroup].Grow(p);
+    runs_[vertex / kRun].Grow(p);
   }
   // Grow for the `listed` vertices of the group that starts at vertex `first` (all in the group).
   void GrowGroup(std::size_t first, std::span<const std::int32_t> listed, std::span<const engine::Vector3> positions);
+  // Grow group `group`'s box and its run's by the box lo .. hi around vertices of the group (numbers only; an
+  // open box for a vertex that is not a number).
+  void GrowGroupBox(std::size_t group, engine::Vector3 lo, engine::Vector3 hi);
+  // fn(box) for the box of group `group` and then its run's, to grow them alike.
+  template <class Fn>
+  void ForGroupBoxes(std::size_t group, Fn&& fn) {
+    if (group >= groups_.size()) return;
+    fn(groups_[group]);
+    fn(runs_[group / (kRun / kGroup)]);
+  }
+  void SetAwake(std::size_t group, bool awake) { awake_[group] = awake; }
+  // A place per vertex for the step to list the moved ones in (its contents are the step's own).
+  std::span<std::int32_t> Listing() { return listing_; }
+  // Two places per group for the step to note the groups that moved (likewise its own).
+  std::span<std::uint32_t> MovingGroups() { return moving_; }
   void Wake(std::size_t vertex) {
     if (vertex / kGroup < awake_.size()) awake_[vertex / kGroup] = 1;
   }
@@ -72,23 +82,55 @@ class VertexBlocks {
   std::span<const std::uint8_t> AwakeGroups() const { return awake_; }  // 1 awake, 0 at rest
   std::size_t GroupCount() const { return awake_.size(); }
   std::size_t VertexCount() const { return vertices_; }
-  std::size_t BlockCount() const { return lo_.size(); }
-  // The squared distance from `point` to box `block`, computed so that it is never more than the squared
-  // distance PushVertex computes for any vertex inside: per axis the gap to the box (rounding is monotonic, so
-  // a vertex inside is never nearer on any axis).
-  float SqrDistance(std::size_t block, engine::Vector3 point) const {
-    const engine::Vector3 lo = lo_[block], hi = hi_[block];
-    const engine::Vector3 g{Gap(lo.x, hi.x, point.x), Gap(lo.y, hi.y, point.y), Gap(lo.z, hi.z, point.z)};
-    return g.SqrMagnitude();
-  }
+  std::size_t BlockCount() const { return runs_.size(); }
+
+  // A box, each corner padded to 16 bytes for the vector code of the push.
+  struct alignas(16) Box {
+    engine::Vector3 lo{kInf, kInf, kInf};
+    float lo_unused = 0;
+    engine::Vector3 hi{-kInf, -kInf, -kInf};
+    float hi_unused = 0;
+
+    void Grow(engine::Vector3 p) {
+      if (p.x != p.x || p.y != p.y || p.z != p.z) {  // not a number: the box holds everything
+        lo = {-kInf, -kInf, -kInf};
+        hi = {kInf, kInf, kInf};
+        return;
+      }
+      lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z};
+      hi = {p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z};
+    }
+    void Grow(const Box& b) {  // by a box around numbers, or an open one
+      lo = {b.lo.x < lo.x ? b.lo.x : lo.x, b.lo.y < lo.y ? b.lo.y : lo.y, b.lo.z < lo.z ? b.lo.z : lo.z};
+      hi = {b.hi.x > hi.x ? b.hi.x : hi.x, b.hi.y > hi.y ? b.hi.y : hi.y, b.hi.z > hi.z ? b.hi.z : hi.z};
+    }
+    // The squared distance from `p` to the box, never more than the squared distance PushVertex computes for
+    // any vertex inside: per axis the gap max(lo - p, p - hi, 0) (a gap that is not a number counts as none;
+    // rounding is monotonic, so a vertex inside is never nearer on any axis), squared and summed in the order
+    // SqrMagnitude sums.
+    float SqrDistance(engine::Vector3 p) const {
+      const engine::Vector3 g{Gap(lo.x, hi.x, p.x), Gap(lo.y, hi.y, p.y), Gap(lo.z, hi.z, p.z)};
+      return g.SqrMagnitude();
+    }
+    static float Gap(float lo, float hi, float p) {
+      const float below = lo - p, above = p - hi;
+      const float gap = below > above ? below : above;
+      return gap > 0.0f ? gap : 0.0f;
+    }
+  };
+  const Box& RunBox(std::size_t block) const { return runs_[block]; }
+  const Box& GroupBox(std::size_t group) const { return groups_[group]; }
 
  private:
   static constexpr float kInf = std::numeric_limits<float>::infinity();
-  static float Gap(float lo, float hi, float p) { return p < lo ? lo - p : p > hi ? p - hi : 0.0f; }
 
-  std::vector<engine::Vector3> lo_, hi_;
+  // Read by every push: the runs' boxes, then the groups' boxes of the runs it reaches.
+  std::vector<Box> runs_;
+  std::vector<Box> groups_;
   std::vector<std::uint8_t> awake_;  // per group
   std::size_t vertices_ = 0;
+  std::vector<std::int32_t> listing_;  // the step's scratch lists
+  std::vector<std::uint32_t> moving_;
 };
 
 // The step with the moved list, over the groups of `blocks` that are awake only (the same positions,

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -21,18 +22,33 @@ std::string FirstLine(const char* path) {
   return line;
 }
 
-// The value after ':' of the first line of `path` that starts with `key`.
-std::string FieldOf(const char* path, std::string_view key) {
+// The values after ':' of the first lines of `path` that start with each of `keys`, read up to the end of
+// the first block (an empty line): /proc/cpuinfo repeats its block for every processor, and the kernel
+// writes the file out as it is read, so stopping there spares it the rest.
+template <std::size_t N>
+std::array<std::string, N> FieldsOf(const char* path, const std::array<std::string_view, N>& keys) {
+  std::array<std::string, N> values;
+  std::array<bool, N> found{};
+  std::size_t left = N;
   std::ifstream in(path);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    auto start = line.find_first_not_of(" \t", colon + 1);
-    return start == std::string::npos ? std::string() : line.substr(start);
+  while (left > 0 && std::getline(in, line) && !line.empty()) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (found[i] || line.compare(0, keys[i].size(), keys[i]) != 0) continue;
+      auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      auto start = line.find_first_not_of(" \t", colon + 1);
+      if (start != std::string::npos) values[i] = line.substr(start);
+      found[i] = true;
+      --left;
+      break;
+    }
   }
-  return {};
+  return values;
+}
+
+std::string FieldOf(const char* path, std::string_view key) {
+  return FieldsOf<1>(path, {key})[0];
 }
 
 int LeadingInt(std::string_view text) {
@@ -58,8 +74,9 @@ DeviceFacts ReadFacts() {
                       : l.starts_with("zh")                              ? "Chinese"
                                                                          : "English";
   f.memory_mb = LeadingInt(FieldOf("/proc/meminfo", "MemTotal")) / 1024;
-  f.processor_type = FieldOf("/proc/cpuinfo", "model name");
-  f.processor_frequency_mhz = LeadingInt(FieldOf("/proc/cpuinfo", "cpu MHz"));
+  const auto cpu = FieldsOf<2>("/proc/cpuinfo", {"model name", "cpu MHz"});
+  f.processor_type = cpu[0];
+  f.processor_frequency_mhz = LeadingInt(cpu[1]);
   f.processor_count = static_cast<int>(std::thread::hardware_concurrency());
   return f;
 }

@@ -21,6 +21,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/loop.h"
 #include "engine/base/player_prefs.h"
+#include "engine/base/time.h"
 #include "engine/reflect/register_types.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
@@ -43,6 +44,13 @@
 
 using StateReportHolder = std::optional<planet::StateReport>;
 
+namespace {
+// From the second frame on (loading it again is nothing).
+void LoadHttpAfterTheFirstFrame() {
+  if (engine::Time::FrameCount() >= 2) engine::Http::Preload();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
@@ -60,9 +68,10 @@ int main(int argc, char** argv) {
 
   // The crypto library is set up before any thread can use it (the bundle hashes in the engine use it too).
   platform::UseOpenSsl();
-  // The launch asks a web server for the time: the HTTP library and its two dozen libraries load on a worker
-  // thread while the framework starts, instead of stalling the first scene.
-  engine::Http::Preload();
+  // The launch asks a web server for the time, but nothing of the first frame needs the answer: the HTTP
+  // library and its two dozen libraries load on a worker thread once the first frame is done (the request
+  // waits until then), so the start is not slowed by them and a run of one frame never loads them.
+  engine::Http::DeferLoading();
   engine::RegisterEngineTypes();
   core::RegisterCoreTypes();
   res::RegisterResourceTypes();  // the launch initialises the resource facade through its slot
@@ -130,6 +139,7 @@ int main(int argc, char** argv) {
   }
 
   engine::World world;
+  world.FrameStartHooks().Add<&LoadHttpAfterTheFirstFrame>();
   world.FrameStartHooks().Add<&engine::Http::Poll>();  // downloads complete on the main thread, once a frame
   // The window (when there is one) opens before the first scene, so that its first frame is drawn.
   std::unique_ptr<planet::FrontEnd> front_end = planet::OpenFrontEnd(world, *options, error);

@@ -215,12 +215,13 @@ void FreeHandles(HttpTransfer& t) {
 class Client {
  public:
   // libcurl is loaded on a worker thread when the first request is sent (or when a program asks for it early
-  // with Preload), not before: a run without requests never loads it, and the two dozen libraries it pulls in
-  // load while the frame goes on. Requests sent meanwhile wait in a queue that Poll starts once the library is
-  // there. The loader only maps the library: its global set-up (which sets up the crypto library) runs on the
-  // thread of the first request that starts, because a process ending while another thread is inside the
-  // crypto library's set-up has its exit handlers free the locks that thread is using. It is undone with the
-  // client at the process's end, after its last handle.
+  // with Preload, or late: after DeferLoading only Preload or a Wait loads it), not before: a run without
+  // requests never loads it, and the two dozen libraries it pulls in load while the frame goes on. Requests
+  // sent meanwhile wait in a queue that Poll starts once the library is there. The loader only maps the
+  // library: its global set-up (which sets up the crypto library) runs on the thread of the first request
+  // that starts, because a process ending while another thread is inside the crypto library's set-up has its
+  // exit handlers free the locks that thread is using. It is undone with the client at the process's end,
+  // after its last handle.
   ~Client() {
     Shutdown();
     if (loader_.joinable()) loader_.join();
@@ -234,7 +235,10 @@ class Client {
     return global_;
   }
 
+  void DeferLoading() { deferred_.store(true, std::memory_order_relaxed); }
+
   void Preload() {
+    deferred_.store(false, std::memory_order_relaxed);
     std::lock_guard lock(load_mutex_);
     if (loader_.joinable()) return;  // started before
     loader_ = std::thread([this] {
@@ -251,7 +255,7 @@ class Client {
     if (auto bad = CheckHeaders(t->desc); !bad.empty()) return Fail(*t, bad);
     if (!OpenBodyFile(*t)) return;
     if (!loaded_.load(std::memory_order_acquire) || !waiting_.empty()) {  // behind the earlier ones
-      Preload();
+      if (!deferred_.load(std::memory_order_relaxed)) Preload();
       waiting_.push_back(t);
       return;
     }
@@ -281,7 +285,8 @@ class Client {
 
   void Wait(int milliseconds) {
     if (!waiting_.empty()) {
-      // Nothing moves before the library is there: wait for it instead.
+      // Nothing moves before the library is there: wait for it instead (loading it now if it was deferred).
+      Preload();
       std::unique_lock lock(load_mutex_);
       load_cv_.wait_for(lock, std::chrono::milliseconds(milliseconds),
                         [this] { return loaded_.load(std::memory_order_relaxed); });
@@ -369,6 +374,7 @@ class Client {
   std::condition_variable load_cv_;
   std::atomic<bool> loaded_{false};
   std::thread loader_;  // started under load_mutex_
+  std::atomic<bool> deferred_{false};  // requests wait for Preload instead of starting the load
 
   std::unordered_map<CURL*, std::shared_ptr<HttpTransfer>> active_;
   std::vector<std::shared_ptr<HttpTransfer>> waiting_;  // sent before the library was loaded, in order
@@ -484,6 +490,7 @@ HttpRequest Http::SendAndWait(HttpRequestDesc desc) {
 }
 
 void Http::Preload() { TheClient().Preload(); }
+void Http::DeferLoading() { TheClient().DeferLoading(); }
 void Http::Poll() { TheClient().Poll(); }
 void Http::Wait(int milliseconds) { TheClient().Wait(milliseconds); }
 void Http::Shutdown() { TheClient().Shutdown(); }

@@ -104,6 +104,10 @@ class Http {
   // Starts loading the HTTP library on a worker thread now, for a program that will send a request soon: a
   // request sent before it is loaded waits (in Poll) instead of starting at once. Any thread; once is enough.
   static void Preload();
+  // From now on a request does not start the library's load itself: it waits until Preload (or a Wait,
+  // which means someone is blocked on a result) loads it. For a program with more urgent work at its start:
+  // the game loads the library once its first frame is done, so a run of one frame never loads it.
+  static void DeferLoading();
 
   // Moves every transfer on and completes the finished ones. Main thread, once a frame.
   static void Poll();

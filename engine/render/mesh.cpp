@@ -301,12 +301,12 @@ void Mesh::RecalculateNormals() {
   face_normals_.resize(rows_.triangles.size() / 3);
   const Vector3* v = vertices_.data();
   Vector3* n = normals_.data();
-  Vector3* kept = face_normals_.data();
+  KeptFaceNormal* kept = face_normals_.data();
   const std::int32_t* t = rows_.triangles.data();
   const std::int32_t* end = t + rows_.triangles.size();
   for (; t != end; t += 3, ++kept) {
     const Vector3 face = FaceNormal(v, t);
-    *kept = face;
+    kept->n = face;
     n[t[0]] += face;
     n[t[1]] += face;
     n[t[2]] += face;
@@ -340,6 +340,27 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   }
   // Positions, and the bounds: grown by the new places, or made again when a moved vertex stood on them.
   bool rebound = false;
+#if defined(__SSE2__)
+  {
+    // The loop below four lanes at a time (the fourth lane, zero, left out of every test):
+    // minps(after, lo) is after < lo ? after : lo, as std::min(lo, after) picks; likewise maxps.
+    __m128 lo = LoadVector3(bounds_min_), hi = LoadVector3(bounds_max_);
+    int stood_or_not_finite = 0;
+    for (std::int32_t m : moved) {
+      const __m128 before = LoadVector3(vertices_[static_cast<std::size_t>(m)]);
+      const __m128 after = LoadVector3(positions[static_cast<std::size_t>(m)]);
+      const __m128 on_bounds = _mm_or_ps(_mm_cmpeq_ps(before, lo), _mm_cmpeq_ps(before, hi));
+      const __m128 not_finite = _mm_cmpneq_ps(_mm_sub_ps(after, after), _mm_setzero_ps());  // infinite or not a number
+      stood_or_not_finite |= _mm_movemask_ps(_mm_or_ps(on_bounds, not_finite));
+      StoreVector3(vertices_[static_cast<std::size_t>(m)], after);
+      lo = _mm_min_ps(after, lo);
+      hi = _mm_max_ps(after, hi);
+    }
+    rebound = (stood_or_not_finite & 7) != 0;
+    StoreVector3(bounds_min_, lo);
+    StoreVector3(bounds_max_, hi);
+  }
+#else
   for (std::int32_t m : moved) {
     const Vector3 before = vertices_[static_cast<std::size_t>(m)];
     const Vector3 after = positions[static_cast<std::size_t>(m)];
@@ -350,6 +371,7 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     bounds_min_ = {std::min(bounds_min_.x, after.x), std::min(bounds_min_.y, after.y), std::min(bounds_min_.z, after.z)};
     bounds_max_ = {std::max(bounds_max_.x, after.x), std::max(bounds_max_.y, after.y), std::max(bounds_max_.z, after.z)};
   }
+#endif
   if (rebound)
     RecalculateBounds();
   else
@@ -361,32 +383,38 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   const std::int32_t* start = rows_.start.data();
   const std::int32_t* row = rows_.faces.data();
   const std::int32_t* triangles = rows_.triangles.data();
-  std::uint32_t* face_mark = faces_seen_.data();
-  std::uint32_t* vertex_mark = seen_.data();
-  const std::uint32_t stamp = stamp_;
+  std::uint8_t* face_mark = faces_seen_.data();
+  std::uint8_t* vertex_mark = seen_.data();
+  const std::uint8_t stamp = stamp_;
   changed_faces_.resize(faces + 1);  // one past the last: the slot a repeated entry is written to
   std::int32_t* listed = changed_faces_.data();
   std::size_t nf = 0;
+  auto list_face = [&](std::int32_t f) {
+    const bool fresh = face_mark[f] != stamp;
+    face_mark[f] = stamp;
+    listed[nf] = f;
+    nf += fresh;
+  };
   for (std::int32_t m : moved) {
-    for (std::int32_t k = start[m]; k < start[m + 1]; ++k) {
-      const std::int32_t f = row[k];
-      const bool fresh = face_mark[f] != stamp;
-      face_mark[f] = stamp;
-      listed[nf] = f;
-      nf += fresh;
+    const std::int32_t* k = row + start[m];
+    const std::int32_t* end = row + start[m + 1];
+    if (end - k == 6) {  // most vertices of a subdivided surface: the same faces without the loop's test
+      for (int j = 0; j < 6; ++j) list_face(k[j]);
+      continue;
     }
+    for (; k != end; ++k) list_face(*k);
   }
   around_.resize(vertices_.size() + 1);
   std::int32_t* around = around_.data();
   std::size_t na = 0;
   const Vector3* v = vertices_.data();
-  Vector3* face_normals = face_normals_.data();
+  KeptFaceNormal* face_normals = face_normals_.data();
   for (std::size_t i = 0; i < nf; ++i) {
     const std::int32_t* t = triangles + 3 * listed[i];
 #if defined(__SSE2__)
-    StoreVector3(face_normals[listed[i]], FaceNormalSse(v, t));
+    _mm_store_ps(&face_normals[listed[i]].n.x, FaceNormalSse(v, t));  // the fourth lane is zero
 #else
-    face_normals[listed[i]] = FaceNormal(v, t);
+    face_normals[listed[i]].n = FaceNormal(v, t);
 #endif
     for (int c = 0; c < 3; ++c) {
       const std::int32_t w = t[c];
@@ -405,10 +433,10 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
     const std::int32_t* k = row + start[w];
     const std::int32_t* end = row + start[w + 1];
     if (end - k == 6) {  // most vertices of a subdivided surface: the same sum without the loop's test
-      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, LoadVector3(face_normals[k[j]]));
+      for (int j = 0; j < 6; ++j) sum = _mm_add_ps(sum, _mm_load_ps(&face_normals[k[j]].n.x));
       return sum;
     }
-    for (; k != end; ++k) sum = _mm_add_ps(sum, LoadVector3(face_normals[*k]));
+    for (; k != end; ++k) sum = _mm_add_ps(sum, _mm_load_ps(&face_normals[*k].n.x));
     return sum;
   };
   for (; i + 4 <= na; i += 4) {
@@ -423,7 +451,7 @@ void Mesh::MoveVertices(std::span<const Vector3> positions, std::span<const std:
   for (; i < na; ++i) {
     const std::int32_t w = around[i];
     Vector3 sum{};
-    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]];
+    for (std::int32_t k = start[w]; k < start[w + 1]; ++k) sum += face_normals[row[k]].n;
     normals[w] = NormalOfSum(sum);
   }
   ++vertex_version_;

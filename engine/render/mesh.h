@@ -145,10 +145,16 @@ class Mesh final : public Object {
   };
   void BuildFaceRows();
   FaceRows rows_;
-  std::vector<std::uint32_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
-  std::vector<std::uint32_t> faces_seen_;  // the same per face: its normal was made again in this call
-  std::vector<Vector3> face_normals_;      // every face's normal, current with normals_ (see the versions)
-  std::uint32_t stamp_ = 0;
+  // A byte each, so that the marks a move touches lie close: the wrap every 255 moves clears them.
+  std::vector<std::uint8_t> seen_;        // a stamp per vertex: marked in this call when equal to stamp_
+  std::vector<std::uint8_t> faces_seen_;  // the same per face: its normal was made again in this call
+  // A face's normal padded to 16 bytes, so that the sums read it in one aligned load.
+  struct alignas(16) KeptFaceNormal {
+    Vector3 n{};
+    float unused = 0;
+  };
+  std::vector<KeptFaceNormal> face_normals_;  // every face's normal, current with normals_ (see the versions)
+  std::uint8_t stamp_ = 0;
   std::vector<std::int32_t> changed_faces_;  // the faces a move changed
   std::vector<std::int32_t> around_;         // the vertices whose normals a move recomputes
   // The versions right after the normals were last computed from the faces: equal to the current ones while

@@ -347,6 +347,38 @@ TEST_F(HttpTest, WorkerThreadsWaitForTheirOwnRequests) {
   EXPECT_EQ(Http::ActiveCount(), 0u);  // the frame-stepped client is untouched
 }
 
+bool LibcurlMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  return text.find("libcurl") != std::string::npos;
+}
+
+// A deferred load: polling frames leaves the request waiting, the library unloaded; Preload then runs it.
+TEST_F(HttpTest, ADeferredLoadWaitsForPreload) {
+  if (LibcurlMapped()) GTEST_SKIP() << "an earlier test in this process loaded the library";
+  Http::DeferLoading();
+  auto r = Http::Get(server().Url("/hello"));
+  for (int frame = 0; frame < 10; ++frame) {
+    Http::Poll();
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(r.isDone());
+  EXPECT_EQ(Http::ActiveCount(), 1u);
+  EXPECT_FALSE(LibcurlMapped());
+  Http::Preload();
+  Frames(r);
+  EXPECT_EQ(r.text(), "hello world");
+}
+
+// Someone blocked on a result ends the deferral: Wait loads the library.
+TEST_F(HttpTest, WaitingForADeferredRequestLoadsTheLibrary) {
+  Http::DeferLoading();
+  auto r = Http::Get(server().Url("/hello"));
+  Frames(r);
+  EXPECT_EQ(r.text(), "hello world");
+  Http::Preload();  // the next tests of this process load as usual
+}
+
 TEST(HttpEncoding, UrlEncodeKeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(Http::UrlEncode("aZ09-_.~"), "aZ09-_.~");
   EXPECT_EQ(Http::UrlEncode("a b&c=d/é"), "a%20b%26c%3Dd%2F%C3%A9");
