@@ -170,6 +170,30 @@ TEST_F(LogTest, AThreadedHandlerMayRemoveItselfOnAnotherThread) {
   EXPECT_EQ(calls.load(), 1);
 }
 
+// A line logged while a thread's thread-local objects are being destroyed (a destructor that logs, the
+// main thread at exit) still goes through the handlers' gates: their bookkeeping needs no destruction
+// of its own, so it is never used after it has gone (a heap corruption at exit, and a use after free
+// under AddressSanitizer, before).
+TEST_F(LogTest, ALineLoggedWhileAThreadEndsReachesTheThreadedHandlers) {
+  std::atomic<int> seen{0};
+  const auto id = Debug::AddThreadedHandler([&](const std::string& t, const std::string&, LogType) {
+    if (t == "thread ending") ++seen;
+  });
+  std::thread worker([] {
+    struct LogsAtExit {
+      ~LogsAtExit() { Debug::Log("thread ending"); }
+    };
+    // Made before the thread's first line, so destroyed after whatever the log keeps per thread.
+    thread_local LogsAtExit last;
+    static_cast<void>(last);
+    Debug::Log("thread running");
+  });
+  worker.join();
+  Debug::RemoveHandler(id);
+  Debug::FlushMainThread();
+  EXPECT_EQ(seen.load(), 1);
+}
+
 TEST_F(LogTest, GuardLogsTheExceptionsTypeAndMessage) {
   bool ok = engine::Guarded("Hook failed ", [] { throw std::invalid_argument("bad value"); });
   EXPECT_FALSE(ok);
