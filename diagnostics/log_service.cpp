@@ -1,10 +1,12 @@
 #include "diagnostics/log_service.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <limits>
 
 #include "diagnostics/erc_settings.h"
+#include "engine/base/call_gate.h"
 #include "engine/base/date_time.h"
 #include "engine/base/player_prefs.h"
 #include "peernet/network_managers.h"
@@ -13,14 +15,22 @@
 namespace diag {
 namespace {
 
+// A line handler behind its gate: a capture thread holding the list from before a removal finds the
+// gate closed, and the removal waits for a call already inside.
+struct LineSlot {
+  explicit LineSlot(LogService::LineHandler handler) : fn(std::move(handler)) {}
+  LogService::LineHandler fn;
+  engine::CallGate gate;
+};
+using LineHandlers = std::vector<std::pair<int, std::shared_ptr<LineSlot>>>;
+
 struct Capture {
   std::mutex lock;  // guards lines and indexCounter
   std::deque<LogData> lines;
   std::int32_t indexCounter = 0;
 
   std::mutex handlers_lock;  // guards handlers (the pointer; the list it points at is never changed)
-  std::shared_ptr<const std::vector<std::pair<int, LogService::LineHandler>>> handlers =
-      std::make_shared<std::vector<std::pair<int, LogService::LineHandler>>>();
+  std::shared_ptr<const LineHandlers> handlers = std::make_shared<LineHandlers>();
   int nextHandlerId = 1;
   std::atomic<std::size_t> handlerCount{0};  // handlers->size(), read without the lock by the capture
 
@@ -89,7 +99,7 @@ void LogService::LogMessageReceived(const std::string& condition, const std::str
   line.stackTrace = stackTrace;
   line.logType = type;
   const std::size_t capacity = LogCapacity();
-  std::shared_ptr<const std::vector<std::pair<int, LineHandler>>> handlers;
+  std::shared_ptr<const LineHandlers> handlers;
   // A line of the push path itself is kept, not pushed again.
   if (!t_pushing && s.handlerCount.load(std::memory_order_acquire) > 0) {
     std::lock_guard lock(s.handlers_lock);
@@ -106,7 +116,10 @@ void LogService::LogMessageReceived(const std::string& condition, const std::str
     }
   }
   if (!handlers) return;
-  for (const auto& [id, handler] : *handlers) handler(line);
+  for (const auto& [id, slot] : *handlers) {
+    engine::CallGateScope call(slot->gate);
+    if (call.Entered()) slot->fn(line);
+  }
 }
 
 std::vector<LogData> LogService::GetLogDatas() {
@@ -125,9 +138,9 @@ void LogService::ResetCaptureForTests() {
 int LogService::AddLogEventHandler(LineHandler handler) {
   auto& s = State();
   std::lock_guard lock(s.handlers_lock);
-  auto next = std::make_shared<std::vector<std::pair<int, LineHandler>>>(*s.handlers);
+  auto next = std::make_shared<LineHandlers>(*s.handlers);
   const int id = s.nextHandlerId++;
-  next->emplace_back(id, std::move(handler));
+  next->emplace_back(id, std::make_shared<LineSlot>(std::move(handler)));
   s.handlerCount.store(next->size(), std::memory_order_release);
   s.handlers = std::move(next);
   return id;
@@ -135,11 +148,18 @@ int LogService::AddLogEventHandler(LineHandler handler) {
 
 void LogService::RemoveLogEventHandler(int id) {
   auto& s = State();
-  std::lock_guard lock(s.handlers_lock);
-  auto next = std::make_shared<std::vector<std::pair<int, LineHandler>>>(*s.handlers);
-  std::erase_if(*next, [id](const auto& e) { return e.first == id; });
-  s.handlerCount.store(next->size(), std::memory_order_release);
-  s.handlers = std::move(next);
+  std::shared_ptr<LineSlot> removed;
+  {
+    std::lock_guard lock(s.handlers_lock);
+    auto next = std::make_shared<LineHandlers>(*s.handlers);
+    auto it = std::find_if(next->begin(), next->end(), [id](const auto& e) { return e.first == id; });
+    if (it == next->end()) return;
+    removed = it->second;
+    next->erase(it);
+    s.handlerCount.store(next->size(), std::memory_order_release);
+    s.handlers = std::move(next);
+  }
+  removed->gate.Close();  // outside the lock: the call waited for may capture a line of its own
 }
 
 bool LogService::GetEngineDebugSwitch() { return engine::Debug::Enabled(); }

@@ -38,7 +38,8 @@ class LogService : public CustomServiceBase {
   static void ResetCaptureForTests();
 
   using LineHandler = std::function<void(const LogData&)>;
-  // The handlers of every captured line, run outside the capture lock; safe from any thread.
+  // The handlers of every captured line, run outside the capture lock; safe from any thread. Removing
+  // waits for a call of the handler running on another thread, so its captures may go right after.
   static int AddLogEventHandler(LineHandler handler);
   static void RemoveLogEventHandler(int id);
 

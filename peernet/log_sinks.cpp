@@ -15,30 +15,42 @@ void WriteLine(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-LogSinks::HookPtr LogSinks::Get(const HookPtr& which) const {
-  std::lock_guard lock(lock_);
-  return which;
+bool LogSinks::Call(const HookPtr& which, std::string_view text) const {
+  for (;;) {
+    HookPtr slot;
+    {
+      std::lock_guard lock(lock_);
+      slot = which;
+    }
+    if (!slot) return false;
+    engine::CallGateScope call(slot->gate);
+    if (call.Entered()) {
+      slot->hook(text);
+      return true;
+    }
+    // Replaced since it was read: the replacement is already in place, so the next read finds it.
+  }
 }
 
 void LogSinks::Set(HookPtr& which, Hook hook) {
-  HookPtr next = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
-  std::lock_guard lock(lock_);
-  which = std::move(next);
+  HookPtr next = hook ? std::make_shared<Slot>(std::move(hook)) : nullptr;
+  {
+    std::lock_guard lock(lock_);
+    std::swap(which, next);
+  }
+  if (next) next->gate.Close();  // the old sink: its calls on other threads end first
 }
 
 void LogSinks::Log(std::string_view text) const {
-  if (auto h = Get(log_)) (*h)(text);
-  else WriteLine(stdout, text);
+  if (!Call(log_, text)) WriteLine(stdout, text);
 }
 
 void LogSinks::LogWarning(std::string_view text) const {
-  if (auto h = Get(warning_)) (*h)(text);
-  else WriteLine(stdout, text);
+  if (!Call(warning_, text)) WriteLine(stdout, text);
 }
 
 void LogSinks::LogError(std::string_view text) const {
-  if (auto h = Get(error_)) (*h)(text);
-  else WriteLine(stderr, text);
+  if (!Call(error_, text)) WriteLine(stderr, text);
 }
 
 void LogSinks::UseEngineLog() {

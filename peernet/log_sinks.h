@@ -1,7 +1,9 @@
 #pragma once
 // LogSinks: three replaceable text sinks, for information, warnings and errors. Unset, Log and
 // LogWarning write a line to standard output and LogError to standard error. Sinks may be called from
-// any thread and replaced at any time: a call in flight finishes with the sink it started with.
+// any thread and replaced at any time: a replacement waits for the calls of the old sink running on
+// other threads, so what the old sink captured may go as soon as it returns. Never replace a sink
+// while holding a lock the old sink takes.
 //
 // The stack's own log (NetDebug) and the framed TCP library's (tcp::Logger) are one each.
 
@@ -9,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+
+#include "engine/base/call_gate.h"
 
 namespace peernet {
 
@@ -30,9 +34,16 @@ class LogSinks {
   void ResetToDefaults();
 
  private:
-  using HookPtr = std::shared_ptr<const Hook>;
+  // A sink behind its gate, which a replacement closes.
+  struct Slot {
+    explicit Slot(Hook h) : hook(std::move(h)) {}
+    const Hook hook;
+    engine::CallGate gate;
+  };
+  using HookPtr = std::shared_ptr<Slot>;
   void Set(HookPtr& which, Hook hook);
-  HookPtr Get(const HookPtr& which) const;
+  // Runs the sink now set with `text`; false when none is set.
+  bool Call(const HookPtr& which, std::string_view text) const;
 
   mutable std::mutex lock_;  // guards the three pointers, not the calls
   HookPtr log_, warning_, error_;

@@ -2,7 +2,7 @@
 // NetDebug: the three log hooks every part of the peer stack writes to. By default Log and LogWarning
 // write a line to standard output and LogError to standard error; the client and server facades point
 // them at the engine log. Hooks may be called from every thread of the stack and may be replaced at
-// any time (a call in flight finishes with the hook it started with).
+// any time: a replacement waits for the old hook's calls on other threads, so its captures may go.
 
 #include <functional>
 #include <string_view>

@@ -69,7 +69,9 @@ FrameReader::Result FrameReader::ReadData(std::vector<std::uint8_t>& payload) {
 // threads with Join, which skips the thread it is called on.
 class TCPSession : public std::enable_shared_from_this<TCPSession> {
  public:
-  TCPSession(Common& owner, int id, Server* server) : owner_(owner), id_(id), server_(server), reader_(owner.MaxPacketLength) {}
+  TCPSession(Common& owner, int id, Server* server)
+      : owner_(owner), id_(id), server_(server), noDelay_(owner.NoDelay), sendTimeout_(owner.SendTimeout),
+        reader_(owner.MaxPacketLength) {}
   ~TCPSession() {
     reader_thread_.request_stop();
     send_thread_.request_stop();
@@ -123,7 +125,7 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
   void StartConnect(std::string ip, int port) {
     send_thread_ = std::jthread([self = shared_from_this()](std::stop_token stop) { self->SendLoop(stop); });
     reader_thread_ = std::jthread([self = shared_from_this(), ip = std::move(ip), port](std::stop_token stop) {
-      const int fd = platform::tcp::Connect(ip, port, self->owner_.SendTimeout, stop, false);
+      const int fd = platform::tcp::Connect(ip, port, self->sendTimeout_, stop, false);
       if (fd < 0 || stop.stop_requested()) {
         platform::tcp::CloseFd(fd);
         self->End();
@@ -133,11 +135,12 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
       self->fd_ = fd;
       self->Configure();
       {
+        // Under the lock, so a Disconnect either comes after Connected or finds nothing to report late.
         std::lock_guard lock(self->state_lock_);
         if (self->ended_) return;  // disconnected while connecting: already reported
         self->connected_ = true;
+        self->owner_.Enqueue({self->id_, EventType::Connected, {}, DisconnectReason::None});
       }
-      self->owner_.Enqueue({self->id_, EventType::Connected, {}, DisconnectReason::None});
       self->Wake();
       self->ReadLoop(stop);
     });
@@ -211,8 +214,8 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
   }
 
   void Configure() {
-    platform::tcp::SetNoDelay(fd_, owner_.NoDelay);
-    platform::tcp::SetSendTimeout(fd_, owner_.SendTimeout);
+    platform::tcp::SetNoDelay(fd_, noDelay_);
+    platform::tcp::SetSendTimeout(fd_, sendTimeout_);
   }
 
   void ReadLoop(const std::stop_token& stop) {
@@ -226,7 +229,7 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
       for (;;) {
         const auto r = reader_.ReadData(payload);
         if (r == FrameReader::Result::Frame) {
-          owner_.Enqueue({id_, EventType::Data, std::move(payload), DisconnectReason::None});
+          if (!EnqueueData(std::move(payload))) return;  // ended meanwhile: the rest of the read goes
           payload = {};
           continue;
         }
@@ -260,7 +263,7 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
         }
         ++batches_;
         const std::span<const std::uint8_t> parts[] = {out};
-        if (!platform::tcp::WriteAll(fd_, parts, owner_.SendTimeout)) {
+        if (!platform::tcp::WriteAll(fd_, parts, sendTimeout_)) {
           Logger::LogError(std::string("Send: stream.Write exception: ") + std::strerror(errno));
           Disconnect(DisconnectReason::ConnectionFailed);
           return;
@@ -275,13 +278,25 @@ class TCPSession : public std::enable_shared_from_this<TCPSession> {
     return ended_;
   }
 
+  // A received frame is queued only while the session has not ended: once another thread has ended it
+  // (and queued its Disconnected), no data may follow, and the owner may already be gone.
+  bool EnqueueData(std::vector<std::uint8_t> payload) {
+    std::lock_guard lock(state_lock_);
+    if (ended_) return false;
+    owner_.Enqueue({id_, EventType::Data, std::move(payload), DisconnectReason::None});
+    return true;
+  }
+
  public:
   std::atomic<int> batches_{0};  // socket writes made (tests)
 
  private:
+  // Reached only until the session reports its end: the owner waits for nothing later than that.
   Common& owner_;
   const int id_;
   Server* server_;  // null on the client
+  const bool noDelay_;    // the owner's settings, copied: the sender reads them on its own thread
+  const int sendTimeout_;
   std::atomic<int> fd_{-1};
   std::string address_;
   FrameReader reader_;

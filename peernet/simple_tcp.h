@@ -6,7 +6,7 @@
 // Each connection has a reader thread (1 MiB reads into a growing buffer) and a send thread that writes
 // queued frames in batches of up to 50 per socket write. A frame length out of range closes that
 // connection: past a bad length the stream has no frame boundaries left to trust. Every connection
-// reports exactly one Disconnected, whichever cause comes first.
+// reports exactly one Disconnected, whichever cause comes first, and nothing of it follows that.
 
 #include <array>
 #include <atomic>

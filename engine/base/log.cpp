@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,23 @@
 #include <thread>
 #include <typeinfo>
 
+#include "engine/base/call_gate.h"
+
 namespace engine {
 namespace {
+
+// A handler and its gate: a thread dispatching from a snapshot taken before the handler was removed
+// finds the gate closed, and RemoveHandler waits for a call already inside.
+struct HandlerSlot {
+  explicit HandlerSlot(LogHandler handler) : fn(std::move(handler)) {}
+  LogHandler fn;
+  CallGate gate;
+};
 
 struct HandlerEntry {
   LogHandlerId id;
   bool main_thread;
-  std::shared_ptr<LogHandler> fn;
+  std::shared_ptr<HandlerSlot> slot;
 };
 
 struct PendingLine {
@@ -61,7 +72,7 @@ LogHandlerId AddHandler(LogHandler handler, bool main_thread) {
   std::lock_guard lock(s.handlers_lock);
   auto next = std::make_shared<std::vector<HandlerEntry>>(*s.handlers);
   LogHandlerId id = s.next_id++;
-  next->push_back({id, main_thread, std::make_shared<LogHandler>(std::move(handler))});
+  next->push_back({id, main_thread, std::make_shared<HandlerSlot>(std::move(handler))});
   s.handlers = std::move(next);
   return id;
 }
@@ -69,9 +80,11 @@ LogHandlerId AddHandler(LogHandler handler, bool main_thread) {
 void Dispatch(const std::vector<HandlerEntry>& handlers, bool main_thread, const PendingLine& line) {
   for (const auto& h : handlers) {
     if (h.main_thread != main_thread) continue;
+    CallGateScope call(h.slot->gate);
+    if (!call.Entered()) continue;  // removed since the snapshot was taken
     // A failing handler must not take the logger down, nor log recursively without end.
     try {
-      (*h.fn)(line.text, line.stack, line.type);
+      h.slot->fn(line.text, line.stack, line.type);
     } catch (...) {
     }
   }
@@ -144,10 +157,18 @@ LogHandlerId Debug::AddMainThreadHandler(LogHandler handler) { return AddHandler
 
 void Debug::RemoveHandler(LogHandlerId id) {
   auto& s = State();
-  std::lock_guard lock(s.handlers_lock);
-  auto next = std::make_shared<std::vector<HandlerEntry>>(*s.handlers);
-  std::erase_if(*next, [id](const HandlerEntry& h) { return h.id == id; });
-  s.handlers = std::move(next);
+  std::shared_ptr<HandlerSlot> removed;
+  {
+    std::lock_guard lock(s.handlers_lock);
+    auto next = std::make_shared<std::vector<HandlerEntry>>(*s.handlers);
+    auto it = std::find_if(next->begin(), next->end(), [id](const HandlerEntry& h) { return h.id == id; });
+    if (it == next->end()) return;
+    removed = it->slot;
+    next->erase(it);
+    s.handlers = std::move(next);
+  }
+  // Outside the lock: a handler being waited for may itself add or remove handlers.
+  removed->gate.Close();
 }
 
 void Debug::SetMainThread() {

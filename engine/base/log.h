@@ -6,7 +6,7 @@
 //  - main-thread handlers run on the main thread: at once for lines logged there, and at the start of
 //    the next frame (FlushMainThread) for lines logged elsewhere.
 // Adding or removing a handler from inside a handler is safe; it takes effect at the next line.
-
+// RemoveHandler waits for a call of the handler on another thread: its captures may go right after.
 #include <boost/describe/enum.hpp>
 #include <exception>
 #include <functional>
@@ -55,7 +55,7 @@ class Debug {
 
   static LogHandlerId AddThreadedHandler(LogHandler handler);
   static LogHandlerId AddMainThreadHandler(LogHandler handler);
-  static void RemoveHandler(LogHandlerId id);
+  static void RemoveHandler(LogHandlerId id);  // never while holding a lock the handler takes
 
   // The thread that counts as the main thread (the loop's thread); the first thread to log otherwise.
   static void SetMainThread();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -117,6 +118,30 @@ TEST_F(ConsolePartsTest, AHandlerThatLogsIsCapturedWithoutDeadlock) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].condition, "outer");
   EXPECT_EQ(lines.back().condition, "inner");
+}
+
+// A capture thread runs the line handlers from the list as it was when its line began, so it may be
+// inside one just as another thread removes it: the removal waits for that call to end.
+TEST_F(ConsolePartsTest, RemovingALineHandlerWaitsForACallOnAnotherThread) {
+  std::atomic<bool> inside{false}, release{false}, removed{false}, sawRemoved{false};
+  const int id = diag::LogService::AddLogEventHandler([&](const diag::LogData& line) {
+    if (line.condition != "slow line") return;
+    inside = true;
+    while (!release) std::this_thread::yield();
+    sawRemoved = removed.load();
+  });
+  std::thread capture([] { diag::LogService::LogMessageReceived("slow line", "", engine::LogType::Log); });
+  while (!inside) std::this_thread::yield();
+  // The call is held a while, so a removal that does not wait has long returned when it ends.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+  });
+  diag::LogService::RemoveLogEventHandler(id);
+  removed = true;
+  capture.join();
+  releaser.join();
+  EXPECT_FALSE(sawRemoved) << "RemoveLogEventHandler returned while the handler still ran";
 }
 
 // A capture thread can hold the handler list from just before a service detached: the service may

@@ -107,7 +107,14 @@ TEST_F(RemoteConsoleTest, LoginSequenceSwitchesInformationMethodsThenLogCopy) {
   engine::Debug::Log("before login");
   console::ConsoleClient c;
   ASSERT_TRUE(LoggedIn(c));
-  ASSERT_TRUE(Pump([&] { return !c.logs.empty(); }, {&c}));
+  // The copy of the kept lines comes one message a line, so the first may arrive alone: wait for the
+  // line logged before the login itself.
+  const auto sawBefore = [&] {
+    for (const auto& l : c.logs)
+      if (l.condition == "before login") return true;
+    return false;
+  };
+  ASSERT_TRUE(Pump(sawBefore, {&c})) << "the line logged before the login never arrived";
   // Squash the runs of one message type to see the order of the blocks.
   std::vector<std::string> blocks;
   for (const auto& name : c.sequence)
@@ -130,9 +137,6 @@ TEST_F(RemoteConsoleTest, LoginSequenceSwitchesInformationMethodsThenLogCopy) {
   EXPECT_EQ(c.methods[0].paramsDatas[0].selectItemValues, (std::vector<std::string>{" Developing", "QA", "Release"}));
   EXPECT_EQ(c.methods[4].paramsDatas[1].selectItemValues,
             (std::vector<std::string>{"Error", "Assert", "Warning", "Log", "Exception"}));
-  bool sawBefore = false;
-  for (const auto& l : c.logs) sawBefore |= l.condition == "before login";
-  EXPECT_TRUE(sawBefore);
 }
 
 TEST_F(RemoteConsoleTest, SwitchTable) {

@@ -518,7 +518,7 @@ void LossyRelay::Run(std::stop_token stop) {
   bool have_client = false;
   std::mt19937 random(7);
   std::uniform_int_distribution<int> percent(0, 99);
-  std::size_t count = 0;
+  std::size_t counts[2] = {0, 0};  // datagrams seen so far, to the client and to the server
   struct Held {
     std::vector<char> data;
     bool to_server;
@@ -548,7 +548,7 @@ void LossyRelay::Run(std::stop_token stop) {
         have_client = true;
       }
       std::vector<char> d(buffer.begin(), buffer.begin() + n);
-      ++count;
+      const std::size_t count = ++counts[to_server ? 1 : 0];
       if ((faults_.dropEvery > 0 && count % static_cast<std::size_t>(faults_.dropEvery) == 0) ||
           (faults_.dropPercent > 0 && percent(random) < faults_.dropPercent)) {
         ++dropped_;

@@ -127,7 +127,10 @@ class FakeGameServer {
 class LossyRelay {
  public:
   struct Faults {
-    int dropEvery = 0;       // drop every Nth datagram (0: none), each direction counted together
+    // Each direction is counted on its own. Counted together, a fixed cycle (a burst of resends and
+    // the one datagram acknowledging it) could put the acknowledgement on a dropped place every time
+    // and hold the link still for ever, which no real loss does.
+    int dropEvery = 0;       // drop every Nth datagram (0: none)
     int reorderEvery = 0;    // hold every Nth datagram back and send it after the next one
     int duplicateEvery = 0;  // send every Nth datagram twice
     int dropPercent = 0;     // drop this share at random (fixed seed)

@@ -109,6 +109,11 @@ TEST_F(PayKillTest, KilledPurchasesAreSettledAfterRestartWithNothingLostOrGrante
   // The buyer is a child forked from a process that runs threads (the fake server), and starts threads of its
   // own: ThreadSanitizer does not support threads after such a fork. The other builds run it.
   GTEST_SKIP() << "fork of a threaded process under ThreadSanitizer";
+#elif defined(__SANITIZE_ADDRESS__)
+  // Nor does AddressSanitizer's allocator: a lock one of the server's threads held at the fork stays held in
+  // the child, and the buyer's first thread waits on it for ever (seen while the server's threads were still
+  // starting). The default build's allocator is safe across a fork and runs it.
+  GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
 #endif
   std::mt19937 random(1977);
   std::uniform_int_distribution<int> delay_us(0, 50000);

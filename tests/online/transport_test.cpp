@@ -298,8 +298,6 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
   fakeserver::Options options;
   options.tcp = false;
   options.kcp = true;
-  fakeserver::FakeGameServer server(options);
-  server.SetHandler([](const fakeserver::Request& r) -> std::vector<std::string> { return {r.text}; });
   struct Case {
     const char* name;
     fakeserver::LossyRelay::Faults faults;
@@ -312,6 +310,11 @@ TEST_F(KcpTransportTest, ReliableThroughALossyRelay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A server of its own for each case: KCP never says goodbye, so the server keeps a peer for every
+    // source address it has heard, and a relay that is given the port of an earlier case's relay would
+    // be taken for that earlier peer, whose serial numbers are long past the new client's.
+    fakeserver::FakeGameServer server(options);
+    server.SetHandler([](const fakeserver::Request& r) -> std::vector<std::string> { return {r.text}; });
     fakeserver::LossyRelay relay(server.UdpPort(), c.faults);
     online::KCPService kcp;
     if (c.clockStart != 0) {

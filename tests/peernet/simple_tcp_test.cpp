@@ -138,6 +138,46 @@ TEST(SimpleTcp, ClientAndServerExchangeFramesAndReportOneDisconnect) {
   EXPECT_EQ(m.connectionId, 1);  // ids restart after a stop
 }
 
+// The server ends a connection while its reader is still cutting frames out of one large read: no
+// data of that connection may follow its Disconnected, since the session has ended (and whoever
+// owns the queue may be gone by then).
+TEST(SimpleTcp, NoDataFollowsADisconnectMadeWhileAReadIsBeingCut) {
+  peernet::tcp::Server server;
+  ASSERT_TRUE(server.Start(0, "127.0.0.1"));
+  peernet_test::RawPeer peer(server.LocalPort());
+  ASSERT_TRUE(peer.Connected());
+  Message m;
+  ASSERT_TRUE(Next(server, m, peernet::tcp::EventType::Connected));
+  const int id = m.connectionId;
+  std::vector<std::uint8_t> burst;
+  for (int i = 0; i < 100000; ++i) {
+    const auto f = Frame("0123456789");
+    burst.insert(burst.end(), f.begin(), f.end());
+  }
+  std::thread sender([&] { peer.SendRaw(burst); });  // fails part way once the server closes: fine
+  std::vector<Message> events;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (server.GetNextMessage(m)) events.push_back(std::move(m));
+    else std::this_thread::yield();
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().eventType, peernet::tcp::EventType::Data);
+  ASSERT_TRUE(server.Disconnect(id));  // the reader is busy queueing the rest of what it read
+  sender.join();
+  server.Stop();
+  while (server.GetNextMessage(m)) events.push_back(std::move(m));
+  std::size_t disconnected = events.size();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].eventType == peernet::tcp::EventType::Disconnected) {
+      disconnected = i;
+      break;
+    }
+  }
+  ASSERT_LT(disconnected, events.size());
+  EXPECT_EQ(events.size(), disconnected + 1) << events.size() - disconnected - 1 << " events after the Disconnected";
+}
+
 TEST(SimpleTcp, BadLengthClosesThatConnectionAndAClosedPortFails) {
   peernet::tcp::Server server;
   ASSERT_TRUE(server.Start(0, "127.0.0.1"));
