@@ -1,6 +1,12 @@
 # Shared helpers: every folder is one static library with the same warnings and options.
 
 set(PLANET_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# GCC 12 at -O3 (the bench preset) reports false overlaps and over-reads inside std::string's own copy for
+# plain concatenations ("." + name + ".tmp"); those two warnings are off there, where they say nothing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_FLAGS_RELEASE MATCHES "-O3")
+  list(APPEND PLANET_WARNINGS -Wno-restrict -Wno-stringop-overread)
+endif()
 
 function(planet_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
