@@ -244,6 +244,15 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
   // Listed into the blocks' own list, which holds a place for every vertex and keeps it: `moved` then takes a
   // copy of the moved ones alone (growing `moved` to every vertex each frame would fill what it grows by).
   std::int32_t* out = blocks.Listing().data();
+  // The last group, shorter than eight, stepped one vertex at a time.
+  const auto StepShortGroup = [&](std::size_t g) {
+    const std::size_t first = g * 8;
+    const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, out + count);
+    if (r.listed != 0) blocks.GrowGroup(first, std::span<const std::int32_t>(out + count, r.listed), displaced);
+    count += r.listed;
+    stepped |= r.stepped;
+    if (r.at_rest) blocks.Sleep(g);
+  };
   // The flags are read eight at a time: a word without a bit set is eight groups at rest, passed at once.
 #if defined(__SSE2__)
   // Every awake whole group stepped, those that moved noted in order (group, changed components); then those
@@ -270,14 +279,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
     }
   }
   for (std::size_t j = 0; j < nm; ++j) count += ListEight(x, moving[2 * j] * std::size_t{8}, moving[2 * j + 1], out + count, blocks);
-  if (last) {
-    const std::size_t first = whole * 8;
-    const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, out + count);
-    if (r.listed != 0) blocks.GrowGroup(first, std::span<const std::int32_t>(out + count, r.listed), displaced);
-    count += r.listed;
-    stepped |= r.stepped;
-    if (r.at_rest) blocks.Sleep(whole);
-  }
+  if (last) StepShortGroup(whole);
 #else
   for (std::size_t base = 0; base < groups; base += 8) {
     std::uint64_t word = 0;
@@ -292,11 +294,7 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
         stepped |= r.stepped;
         blocks.SetAwake(g, !r.at_rest);
       } else {
-        const RunStep r = StepRun<0>(x, v, first, n - first, k, dt, tiny, out + count);
-        if (r.listed != 0) blocks.GrowGroup(first, std::span<const std::int32_t>(out + count, r.listed), displaced);
-        count += r.listed;
-        stepped |= r.stepped;
-        if (r.at_rest) blocks.Sleep(g);
+        StepShortGroup(g);
       }
     }
   }
