@@ -199,6 +199,20 @@ RunStep StepGroupOfEight(float* x, float* v, std::size_t first, float k, float d
 }
 #endif
 
+// `step(g)` for every awake group, in order. The flags (one byte each, 0 or 1) are read eight at a time: a
+// word without a bit set is eight groups at rest, passed at once.
+template <class Step>
+inline __attribute__((always_inline)) void ForEachAwakeGroup(const std::uint8_t* awake, std::size_t groups, Step&& step) {
+  for (std::size_t base = 0; base < groups; base += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
+    while (word != 0) {
+      step(base + static_cast<std::size_t>(std::countr_zero(word)) / 8);
+      word &= word - 1;
+    }
+  }
+}
+
 }  // namespace
 
 bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::Vector3> velocities, float damping,
@@ -253,51 +267,34 @@ bool IntegrateVertices(std::span<engine::Vector3> displaced, std::span<engine::V
     stepped |= r.stepped;
     if (r.at_rest) blocks.Sleep(g);
   };
-  // The flags are read eight at a time: a word without a bit set is eight groups at rest, passed at once.
 #if defined(__SSE2__)
   // Every awake whole group stepped, those that moved noted in order (group, changed components); then those
   // listed, and the last shorter group after them all.
   std::uint32_t* moving = blocks.MovingGroups().data();
   std::size_t nm = 0;
   bool last = false;
-  for (std::size_t base = 0; base < groups; base += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
-    while (word != 0) {
-      const std::size_t g = base + static_cast<std::size_t>(std::countr_zero(word)) / 8;
-      word &= word - 1;
-      if (g >= whole) {
-        last = true;
-        continue;
-      }
-      const EightStep r = StepEight(x, v, g * 8, k, dt, tiny);
-      stepped |= r.stepped;
-      blocks.SetAwake(g, !r.at_rest);
-      moving[2 * nm] = static_cast<std::uint32_t>(g);
-      moving[2 * nm + 1] = r.changed;
-      nm += r.changed != 0;
+  ForEachAwakeGroup(awake, groups, [&](std::size_t g) {
+    if (g >= whole) {
+      last = true;
+      return;
     }
-  }
+    const EightStep r = StepEight(x, v, g * 8, k, dt, tiny);
+    stepped |= r.stepped;
+    blocks.SetAwake(g, !r.at_rest);
+    moving[2 * nm] = static_cast<std::uint32_t>(g);
+    moving[2 * nm + 1] = r.changed;
+    nm += r.changed != 0;
+  });
   for (std::size_t j = 0; j < nm; ++j) count += ListEight(x, moving[2 * j] * std::size_t{8}, moving[2 * j + 1], out + count, blocks);
   if (last) StepShortGroup(whole);
 #else
-  for (std::size_t base = 0; base < groups; base += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, awake + base, std::min<std::size_t>(8, groups - base));
-    while (word != 0) {
-      const std::size_t g = base + static_cast<std::size_t>(std::countr_zero(word)) / 8;
-      word &= word - 1;
-      const std::size_t first = g * 8;
-      if (g < whole) {
-        const RunStep r = StepGroupOfEight(x, v, first, k, dt, tiny, out + count, blocks);
-        count += r.listed;
-        stepped |= r.stepped;
-        blocks.SetAwake(g, !r.at_rest);
-      } else {
-        StepShortGroup(g);
-      }
-    }
-  }
+  ForEachAwakeGroup(awake, groups, [&](std::size_t g) {
+    if (g >= whole) return StepShortGroup(g);
+    const RunStep r = StepGroupOfEight(x, v, g * 8, k, dt, tiny, out + count, blocks);
+    count += r.listed;
+    stepped |= r.stepped;
+    blocks.SetAwake(g, !r.at_rest);
+  });
 #endif
   moved.assign(out, out + count);
   return stepped;
