@@ -188,13 +188,9 @@ LogData LogService::FitForPacket(const LogData& line) {
 }
 
 void LogService::OnStart() {
-  if (!gate_) {
-    gate_ = std::make_shared<PushGate>();
-    gate_->owner = this;
-    handlerId_ = AddLogEventHandler([gate = gate_](const LogData& line) {
-      std::lock_guard lock(gate->lock);
-      if (gate->owner) gate->owner->SendAllPlayerLog(line);
-    });
+  if (!attached_) {
+    handlerId_ = AddLogEventHandler([this](const LogData& line) { SendAllPlayerLog(line); });
+    attached_ = true;
   }
   isOpenFunction_ = GetSaveDebugState();
   if (GetEngineDebugSwitch() != isOpenFunction_) SetEngineDebugSwitch(isOpenFunction_);
@@ -208,14 +204,11 @@ void LogService::OnStop() {
 }
 
 void LogService::Detach() {
-  if (!gate_) return;
+  if (!attached_) return;
+  // Returns once a push running on another thread has finished, and none starts after: the service (and
+  // its network) may go.
   RemoveLogEventHandler(handlerId_);
-  // A push already running on another thread finishes before the service (and its network) goes.
-  {
-    std::lock_guard lock(gate_->lock);
-    gate_->owner = nullptr;
-  }
-  gate_.reset();
+  attached_ = false;
 }
 
 void LogService::SendAllPlayerLog(const LogData& line) {

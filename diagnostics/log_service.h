@@ -63,16 +63,9 @@ class LogService : public CustomServiceBase {
   void OnClearLogEvent(const peernet::NetMessageData& data);
 
  private:
-  // What a capture thread reaches the service through. A thread may hold the handler list from
-  // before Detach removed ours, so the gate is shared with the handler and outlives the service;
-  // Detach clears `owner` under the lock, and a late push then finds no one to push for.
-  struct PushGate {
-    std::mutex lock;
-    LogService* owner = nullptr;
-  };
   void Detach();
   int handlerId_ = 0;
-  std::shared_ptr<PushGate> gate_;
+  bool attached_ = false;
 };
 
 BOOST_DESCRIBE_STRUCT(LogService, (CustomServiceBase), ())

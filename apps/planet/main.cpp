@@ -45,9 +45,11 @@
 using StateReportHolder = std::optional<planet::StateReport>;
 
 namespace {
-// From the second frame on (loading it again is nothing).
+// At the start of the second frame, once: the first one is done.
 void LoadHttpAfterTheFirstFrame() {
-  if (engine::Time::FrameCount() >= 2) engine::Http::Preload();
+  if (engine::Time::FrameCount() < 2) return;
+  engine::Http::Preload();
+  engine::World::Current().FrameStartHooks().Remove<&LoadHttpAfterTheFirstFrame>();
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 //    the next frame (FlushMainThread) for lines logged elsewhere.
 // Adding or removing a handler from inside a handler is safe; it takes effect at the next line.
 // RemoveHandler waits for a call of the handler on another thread: its captures may go right after.
+
 #include <boost/describe/enum.hpp>
 #include <exception>
 #include <functional>
